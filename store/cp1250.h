@@ -1,0 +1,21 @@
+#pragma once
+// Windows-1250 is the program's 8-bit text: the data file and the entries in memory hold it,
+// the widgets show Unicode. These are the only conversions between the two.
+
+#include <QByteArray>
+#include <QString>
+
+QString Cp1250ToUnicode(QByteArrayView bytes);
+// False, with `out` left unspecified, when some character has no Windows-1250 byte.
+bool UnicodeToCp1250(QStringView text, QByteArray &out);
+bool IsCp1250Char(QChar c);
+// The text without the characters that Windows-1250 cannot hold.
+QString KeepCp1250Chars(QStringView text);
+
+// Lower-casing as the system does it for Windows-1250: Polish capitals become their small letters.
+char LowerCp1250(char c);
+QByteArray LowerCp1250(QByteArrayView bytes);
+
+// A key whose byte order is the name list's order: alphabetical in Polish, letter case not counting;
+// names equal but for case or accents follow in a fixed order.
+QByteArray CollationKey(QByteArrayView name);

@@ -1,0 +1,70 @@
+#pragma once
+// The entries: the store Tipsy, the data file, the name list with its selection, the counter,
+// the editing flags, and the rules of showing, browsing, searching, New, Save and Delete.
+// The main window's handlers call into here; nothing here touches a widget.
+
+#include "namelist.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+class EntryView;
+
+class EntryStore : public QObject {
+  Q_OBJECT
+public:
+  explicit EntryStore(EntryView *view, QObject *parent = nullptr);
+
+  static inline const QString DiscardQuestion = QStringLiteral("Do tekstu wprowadzono zmiany. Kontynuować?");
+
+  // --- records and the data file
+  QString DataFilePath;
+  QList<QByteArray> Tipsy;
+  bool TextModified = false;
+  bool EntryLoaded = false;
+
+  void LoadEntries();
+  bool SaveEntries();  // false when the file was not written (the error was shown)
+  void FillNameList();
+  void ShowEntry(const QByteArray &name);
+  int FindRecord(QByteArrayView name) const;  // first record of exactly this name, or -1
+
+  // --- the name list and its selection
+  NameList &names() { return list; }
+  const NameList &names() const { return list; }
+  int SelectedIndex() const { return selected; }
+  void SelectIndex(int row);  // -1 or out of range clears the selection
+  QByteArray SelectedText() const;
+
+  // --- counter and Index
+  QString CounterCaption() const { return counter; }
+  QString IndexCaption() const { return index; }
+  void UpdateCounter();
+
+  // --- browsing
+  void TextChanged();                             // _TRESCChange
+  void ShowSelectedAfterClick();                  // _LISTAMouseDown, left button, selection already moved
+  void ListKeyPress(QChar ch);                    // _LISTAKeyPress
+  void SearchKeyUp(const QString &searchText);    // _SZUKAJKeyUp
+  void SearchKeyPress(QChar ch, const QString &searchText);  // _SZUKAJKeyPress
+
+  // --- editing
+  void NewEntry();     // _NOWYClick
+  void SaveEntry();    // _ZAPISZClick
+  void DeleteEntry();  // _USUNClick
+
+signals:
+  void selectionChanged(int row);
+  void counterChanged(const QString &counter, const QString &index);
+
+private:
+  bool mayDiscard();
+  EntryView *view;
+  NameList list;
+  int selected = -1;
+  QString counter = QStringLiteral("000000 / 000000");
+  QString index = QStringLiteral("0");
+  bool fileWholeAtStart = true;  // false: the file could not be read whole, never overwrite it
+};

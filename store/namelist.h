@@ -1,0 +1,40 @@
+#pragma once
+// The sorted name list (the list control's items): one name per record, kept in Polish
+// alphabetical order without regard to letter case. Names are Windows-1250 bytes;
+// the view gets Unicode through the display role.
+
+#include <QAbstractListModel>
+#include <QByteArray>
+#include <QList>
+#include <vector>
+
+class NameList : public QAbstractListModel {
+  Q_OBJECT
+public:
+  using QAbstractListModel::QAbstractListModel;
+
+  int rowCount(const QModelIndex &parent = {}) const override;
+  QVariant data(const QModelIndex &index, int role) const override;
+
+  int count() const { return int(items.size()); }
+  const QByteArray &text(int row) const;       // the item's name as stored
+  const QByteArray &lowerText(int row) const;  // LowerCp1250 of it, computed once
+
+  // Replaces all items, sorting once.
+  void fill(const QList<QByteArray> &names);
+  // Adds a name at its sorted place (after names that sort equal); returns its row.
+  int add(const QByteArray &name);
+  void removeAt(int row);
+
+  // First row whose lower-cased text begins with `lowerPrefix`, or -1.
+  int findPrefix(QByteArrayView lowerPrefix) const;
+
+private:
+  struct Item {
+    QByteArray name;
+    QByteArray lower;
+    QByteArray key;
+  };
+  static Item makeItem(const QByteArray &name);
+  std::vector<Item> items;
+};

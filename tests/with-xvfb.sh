@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Runs a command on a private Xvfb display with openbox, so that windows can be
+# activated, moved and minimised as on a desktop.
+set -eu
+dfile=$(mktemp)
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$dfile" >/dev/null 2>&1 &
+xvfb=$!
+wm=
+trap 'kill $wm $xvfb 2>/dev/null; wait 2>/dev/null; rm -f "$dfile"' EXIT
+for _ in $(seq 100); do [ -s "$dfile" ] && break; sleep 0.1; done
+export DISPLAY=:$(head -n1 "$dfile")
+openbox >/dev/null 2>&1 &
+wm=$!
+sleep 0.5
+"$@"

@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that building, running and testing need; only those missing.
+set -eu
+packages=(
+  cmake g++ make pkg-config
+  qt6-base-dev            # Qt 6 Widgets, Test, offscreen and xcb platforms
+  libmpg123-dev mpg123    # decoder, audio output and its output modules
+  pulseaudio pulseaudio-utils
+  xvfb xauth x11-utils openbox
+  fonts-liberation        # metric stand-in for Arial
+  lame sox
+)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+if [ "$(id -u)" -ne 0 ]; then
+  echo "Missing packages: ${missing[*]}"
+  echo "Run: sudo apt-get update && sudo apt-get install -y --no-install-recommends ${missing[*]}"
+  exit 1
+fi
+echo "Installing: ${missing[*]}"
+apt-get update -qq
+DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
