@@ -1,0 +1,71 @@
+#pragma once
+// The main window's one popup menu and its keyboard shortcuts.
+//
+// Items form a fixed tree. A ShortCut number is the key's virtual-key code in the low byte
+// plus 0x2000 Shift, 0x4000 Ctrl, 0x8000 Alt (0: none). Shortcuts of hidden items work too.
+//
+// ShortcutDispatch filters the application's events: for a key press it builds the ShortCut
+// number, walks from the focused widget up its parents, and runs the first item (depth
+// first, hidden ones included) of the first attached menu that matches; the key is then
+// consumed. Nothing matches while a mouse button is held or a popup or dialog is active.
+// It also opens the menu at the pointer when the right button is released over a widget
+// that carries it, after that widget has had its release.
+
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <vector>
+
+class QMenu;
+class QWidget;
+class QKeyEvent;
+
+struct MenuItem {
+  QString name;     // component name, e.g. "Nowy1"
+  QString caption;  // "-" for a separator
+  int shortCut = 0;
+  bool shown = true;
+  bool enabled = true;
+  std::function<void()> onClick;  // empty for separators and sub-menus
+  std::vector<MenuItem> items;    // sub-items
+};
+
+class PopupMenu : public QObject {
+  Q_OBJECT
+public:
+  PopupMenu(std::vector<MenuItem> items, QObject *parent = nullptr);
+  ~PopupMenu() override;
+
+  const std::vector<MenuItem> &items() const { return root; }
+  // The chain from the root down to the first item with this shortcut, or empty.
+  std::vector<const MenuItem *> findShortCut(int shortCut) const;
+  // Runs the chain: each item must be enabled; the last one's handler runs.
+  static void run(const std::vector<const MenuItem *> &chain);
+
+  // The menu as shown (shown items only, shortcut key names in the right column).
+  QMenu *menu() const { return qmenu; }
+  void popup(const QPoint &globalPos);
+
+  // Attaches the menu to a widget (its "PopupMenu" property).
+  void attachTo(QWidget *w);
+  static PopupMenu *of(const QWidget *w);
+
+private:
+  std::vector<MenuItem> root;
+  QMenu *qmenu;
+};
+
+// The ShortCut number of a key event, or 0 for a key that has no virtual-key code here.
+int ShortCutOf(const QKeyEvent *e);
+// Key name for the menu's shortcut column ("F5", "Ctrl+N").
+QString ShortCutText(int shortCut);
+
+class ShortcutDispatch : public QObject {
+  Q_OBJECT
+public:
+  using QObject::QObject;
+protected:
+  bool eventFilter(QObject *watched, QEvent *event) override;
+private:
+  bool consumeNextPress = false;
+};

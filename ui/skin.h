@@ -1,0 +1,12 @@
+#pragma once
+// The skin's pictures, compiled in as resources (":/skin/<name>.png").
+//
+// Names: "tlo" 630x410 background; "logo" 86x30; word pictures "word_nowy", "word_zapisz",
+// "word_usun" (63x22), "word_kopiuj", "word_wytnij", "word_wklej" (63x20); button strips
+// "knob" 62x31, "btn_about", "btn_mini", "btn_close" 56x28; dialogs: "dialog" 400x100,
+// "word_ok", "word_tak", "word_nie" 39x20, "about" 400x320.
+
+#include <QPixmap>
+#include <QString>
+
+QPixmap SkinPicture(const QString &name);
