@@ -1,0 +1,1 @@
+# tests of the popup menu and shortcut dispatch
