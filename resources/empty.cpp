@@ -1,0 +1,1 @@
+// Stands in while no picture is drawn yet.
