@@ -55,6 +55,16 @@ private:
   QMenu *qmenu;
 };
 
+// The handlers behind the main window's menu items; an empty one does nothing.
+struct MainCommands {
+  std::function<void()> OtwrzplikMP31Click, Odtwarzaj1Click, Zatrzymaj1Click;
+  std::function<void()> Zmieczcionk1Click, Zmienczcionklisty1Click, Zmieczcionkpltekstowych1Click,
+      Zmieczcionkwywietlaczy1Click, Zmiekolorta1Click;
+  std::function<void()> _NOWYClick, _ZAPISZClick, _USUNClick, Zaznaczwszystko1Click, Pomoc1Click;
+};
+// The fourteen top-level items of PopupMenu1 (with the font sub-menu), in menu order.
+std::vector<MenuItem> PopupMenu1Items(const MainCommands &c);
+
 // The ShortCut number of a key event, or 0 for a key that has no virtual-key code here.
 int ShortCutOf(const QKeyEvent *e);
 // Key name for the menu's shortcut column ("F5", "Ctrl+N").
