@@ -1,1 +1,3 @@
 # tests of the store part
+kwillo_test(tst_textroutines SOURCES tst_textroutines.cpp LIBS player)
+kwillo_test(tst_cp1250 SOURCES tst_cp1250.cpp LIBS store)
