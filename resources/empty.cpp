@@ -1,1 +1,0 @@
-// Stands in while no picture is drawn yet.
