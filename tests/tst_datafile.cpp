@@ -1,0 +1,178 @@
+#include "datafile.h"
+#include "tst_tmpfs.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+using Lines = QList<QByteArray>;
+
+void writeBytes(const QString &path, const QByteArray &bytes)
+{
+  QFile file(path);
+  QVERIFY(file.open(QIODevice::WriteOnly));
+  QCOMPARE(file.write(bytes), bytes.size());
+}
+
+QByteArray readBytes(const QString &path)
+{
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+}  // namespace
+
+class TestDataFile : public QObject {
+  Q_OBJECT
+private slots:
+  void split_data();
+  void split();
+  void read_data();
+  void read();
+  void write_data();
+  void write();
+  void roundTrip();
+  void fullDiskKeepsOldFile();
+  void readOnlyFolderKeepsOldFile();
+};
+
+void TestDataFile::split_data()
+{
+  QTest::addColumn<QByteArray>("data");
+  QTest::addColumn<Lines>("lines");
+  QTest::addColumn<bool>("cut");
+  QTest::newRow("empty") << QByteArray() << Lines{} << false;
+  QTest::newRow("CR LF") << QByteArray("a\r\nb\r\n") << Lines{"a", "b"} << false;
+  QTest::newRow("LF only") << QByteArray("a\nb\n") << Lines{"a", "b"} << false;
+  QTest::newRow("CR only") << QByteArray("a\rb\r") << Lines{"a", "b"} << false;
+  QTest::newRow("LF CR is two ends") << QByteArray("a\n\rb") << Lines{"a", "", "b"} << false;
+  QTest::newRow("CR CR LF") << QByteArray("a\r\r\nb") << Lines{"a", "", "b"} << false;
+  QTest::newRow("no end on last line") << QByteArray("a\r\nb") << Lines{"a", "b"} << false;
+  QTest::newRow("empty line") << QByteArray("a\r\n\r\nb\r\n") << Lines{"a", "", "b"} << false;
+  QTest::newRow("only a line end") << QByteArray("\r\n") << Lines{""} << false;
+  QTest::newRow("two line ends") << QByteArray("\n\n") << Lines{"", ""} << false;
+  QTest::newRow("NUL cuts") << QByteArray("a\r\nb\0c\r\nd\r\n", 11) << Lines{"a", "b"} << true;
+  QTest::newRow("NUL at line start") << QByteArray("a\r\n\0c", 5) << Lines{"a"} << true;
+  QTest::newRow("NUL last") << QByteArray("a\r\n\0", 4) << Lines{"a"} << false;
+  QTest::newRow("NUL first") << QByteArray("\0a", 2) << Lines{} << true;
+}
+
+void TestDataFile::split()
+{
+  QFETCH(QByteArray, data);
+  QFETCH(Lines, lines);
+  QFETCH(bool, cut);
+  bool stopped = !cut;
+  QCOMPARE(SplitDataLines(data, &stopped), lines);
+  QCOMPARE(stopped, cut);
+}
+
+void TestDataFile::read_data()
+{
+  QTest::addColumn<QString>("kind");  // "file", "none" or "directory"
+  QTest::addColumn<QByteArray>("bytes");
+  QTest::addColumn<int>("status");
+  QTest::addColumn<Lines>("records");
+  QTest::newRow("missing") << "none" << QByteArray() << int(DataFileContent::Missing) << Lines{};
+  QTest::newRow("a directory of that name") << "directory" << QByteArray() << int(DataFileContent::Unreadable)
+                                            << Lines{};
+  QTest::newRow("empty file") << "file" << QByteArray() << int(DataFileContent::Read) << Lines{};
+  QTest::newRow("whole") << "file" << QByteArray("x\xECy\xEC\r\nz\n") << int(DataFileContent::Read)
+                         << Lines{"x\xECy\xEC", "z"};
+  QTest::newRow("NUL hides data") << "file" << QByteArray("x\r\n\0z\r\n", 7) << int(DataFileContent::CutAtNul)
+                                  << Lines{"x"};
+}
+
+void TestDataFile::read()
+{
+  QFETCH(QString, kind);
+  QFETCH(QByteArray, bytes);
+  QFETCH(int, status);
+  QFETCH(Lines, records);
+  QTemporaryDir dir;
+  const QString path = dir.filePath("Vorlyx.DAT");
+  if (kind == "file")
+    writeBytes(path, bytes);
+  else if (kind == "directory")
+    QVERIFY(QDir(dir.path()).mkdir("Vorlyx.DAT"));
+  const DataFileContent content = ReadDataFile(path);
+  QCOMPARE(int(content.status), status);
+  QCOMPARE(content.records, records);
+}
+
+void TestDataFile::write_data()
+{
+  QTest::addColumn<Lines>("records");
+  QTest::addColumn<QByteArray>("bytes");
+  const QByteArray big(3 << 20, 'b');  // larger than one piece of the writer
+  QTest::newRow("empty store") << Lines{} << QByteArray();
+  QTest::newRow("one record") << Lines{"a\xEC"} << QByteArray("a\xEC\r\n");
+  QTest::newRow("empty record") << Lines{"", "b"} << QByteArray("\r\nb\r\n");
+  QTest::newRow("duplicates") << Lines{"x\xEC", "x\xEC"} << QByteArray("x\xEC\r\nx\xEC\r\n");
+  QTest::newRow("large records") << Lines{"a", big, "c", big} << "a\r\n" + big + "\r\nc\r\n" + big + "\r\n";
+}
+
+void TestDataFile::write()
+{
+  QFETCH(Lines, records);
+  QFETCH(QByteArray, bytes);
+  QTemporaryDir dir;
+  const QString path = dir.filePath("Vorlyx.DAT");
+  // An older, longer file is replaced whole.
+  writeBytes(path, QByteArray(4096, 'o'));
+  QCOMPARE(WriteDataFile(path, records), DataFileWrite::Written);
+  QVERIFY(QFile::exists(path));
+  QCOMPARE(readBytes(path), bytes);
+  QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"Vorlyx.DAT"});
+}
+
+void TestDataFile::roundTrip()
+{
+  QByteArray every;
+  for (int b = 1; b < 256; ++b)
+    if (b != '\r' && b != '\n')
+      every.append(char(b));
+  const Lines records = {every, "", "\xA5\xB9\xEC\xEC", every.right(7)};
+  QTemporaryDir dir;
+  const QString path = dir.filePath("Vorlyx.DAT");
+  QCOMPARE(WriteDataFile(path, records), DataFileWrite::Written);
+  const DataFileContent content = ReadDataFile(path);
+  QCOMPARE(int(content.status), int(DataFileContent::Read));
+  QCOMPARE(content.records, records);
+}
+
+void TestDataFile::fullDiskKeepsOldFile()
+{
+  QTemporaryDir dir;
+  TmpfsMount disk(dir.path(), 64 * 1024);
+  MOUNT_OR_SKIP(disk);
+  const QString path = dir.filePath("Vorlyx.DAT");
+  QCOMPARE(WriteDataFile(path, {"old\xEC"}), DataFileWrite::Written);
+
+  const Lines tooMuch(100, QByteArray(1000, 'x'));
+  QCOMPARE(WriteDataFile(path, tooMuch), DataFileWrite::WriteError);
+  QCOMPARE(readBytes(path), QByteArray("old\xEC\r\n"));
+  // No half-written temporary file is left to fill the disk.
+  QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"Vorlyx.DAT"});
+}
+
+void TestDataFile::readOnlyFolderKeepsOldFile()
+{
+  QTemporaryDir dir;
+  TmpfsMount disk(dir.path(), 64 * 1024);
+  MOUNT_OR_SKIP(disk);
+  const QString path = dir.filePath("Vorlyx.DAT");
+  QCOMPARE(WriteDataFile(path, {"old\xEC"}), DataFileWrite::Written);
+  QVERIFY(disk.makeReadOnly());
+
+  QCOMPARE(WriteDataFile(path, {"new\xEC"}), DataFileWrite::CannotCreate);
+  QCOMPARE(readBytes(path), QByteArray("old\xEC\r\n"));
+  QCOMPARE(WriteDataFile(dir.filePath("Other.DAT"), {}), DataFileWrite::CannotCreate);
+  QVERIFY(!QFile::exists(dir.filePath("Other.DAT")));
+}
+
+QTEST_APPLESS_MAIN(TestDataFile)
+#include "tst_datafile.moc"
