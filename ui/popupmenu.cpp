@@ -1,1 +1,290 @@
-// placeholder
+#include "popupmenu.h"
+
+#include <QAbstractScrollArea>
+#include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QTimer>
+#include <QVariant>
+
+namespace {
+
+const char *const MenuProperty = "PopupMenu";
+
+enum : int { ShiftBit = 0x2000, CtrlBit = 0x4000, AltBit = 0x8000 };
+
+MenuItem command(const char *name, const char *caption, int shortCut, bool shown,
+                 const std::function<void()> &onClick) {
+  MenuItem m;
+  m.name = QString::fromUtf8(name);
+  m.caption = QString::fromUtf8(caption);
+  m.shortCut = shortCut;
+  m.shown = shown;
+  m.onClick = onClick;
+  return m;
+}
+
+MenuItem separator(const char *name, bool shown) {
+  return command(name, "-", 0, shown, {});
+}
+
+bool isSeparator(const MenuItem &m) { return m.caption == QLatin1String("-"); }
+
+// Depth first in menu order; the chain is left holding the path to the match.
+bool find(const std::vector<MenuItem> &items, int shortCut, std::vector<const MenuItem *> &chain) {
+  for (const MenuItem &m : items) {
+    chain.push_back(&m);
+    if (m.shortCut == shortCut || find(m.items, shortCut, chain))
+      return true;
+    chain.pop_back();
+  }
+  return false;
+}
+
+int virtualKey(int key) {
+  if ((key >= Qt::Key_A && key <= Qt::Key_Z) || (key >= Qt::Key_0 && key <= Qt::Key_9))
+    return key;  // Qt uses the same codes here
+  if (key >= Qt::Key_F1 && key <= Qt::Key_F24)
+    return 0x70 + (key - Qt::Key_F1);
+  switch (key) {
+  case Qt::Key_Backspace: return 0x08;
+  case Qt::Key_Tab:
+  case Qt::Key_Backtab: return 0x09;  // Shift+Tab arrives as Backtab
+  case Qt::Key_Return:
+  case Qt::Key_Enter: return 0x0D;
+  case Qt::Key_Escape: return 0x1B;
+  case Qt::Key_Space: return 0x20;
+  case Qt::Key_PageUp: return 0x21;
+  case Qt::Key_PageDown: return 0x22;
+  case Qt::Key_End: return 0x23;
+  case Qt::Key_Home: return 0x24;
+  case Qt::Key_Left: return 0x25;
+  case Qt::Key_Up: return 0x26;
+  case Qt::Key_Right: return 0x27;
+  case Qt::Key_Down: return 0x28;
+  case Qt::Key_Insert: return 0x2D;
+  case Qt::Key_Delete: return 0x2E;
+  default: return 0;
+  }
+}
+
+QString keyName(int vk) {
+  if ((vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9'))
+    return QString(QChar(vk));
+  if (vk >= 0x70 && vk <= 0x87)
+    return QStringLiteral("F%1").arg(vk - 0x70 + 1);
+  switch (vk) {
+  case 0x08: return QStringLiteral("BkSp");
+  case 0x09: return QStringLiteral("Tab");
+  case 0x0D: return QStringLiteral("Enter");
+  case 0x1B: return QStringLiteral("Esc");
+  case 0x20: return QStringLiteral("Space");
+  case 0x21: return QStringLiteral("PgUp");
+  case 0x22: return QStringLiteral("PgDn");
+  case 0x23: return QStringLiteral("End");
+  case 0x24: return QStringLiteral("Home");
+  case 0x25: return QStringLiteral("Left");
+  case 0x26: return QStringLiteral("Up");
+  case 0x27: return QStringLiteral("Right");
+  case 0x28: return QStringLiteral("Down");
+  case 0x2D: return QStringLiteral("Ins");
+  case 0x2E: return QStringLiteral("Del");
+  default: return {};
+  }
+}
+
+// The first menu attached to w or to a parent of it within its window: dialogs are
+// windows of their own and carry no menu, whatever their parent carries.
+PopupMenu *menuFor(QWidget *w) {
+  for (; w; w = w->parentWidget()) {
+    if (PopupMenu *m = PopupMenu::of(w))
+      return m;
+    if (w->isWindow())
+      break;
+  }
+  return nullptr;
+}
+
+std::vector<const MenuItem *> matchFor(QWidget *w, int shortCut) {
+  for (; w; w = w->parentWidget()) {
+    if (PopupMenu *m = PopupMenu::of(w)) {
+      auto chain = m->findShortCut(shortCut);
+      if (!chain.empty())
+        return chain;
+    }
+    if (w->isWindow())
+      break;
+  }
+  return {};
+}
+
+}  // namespace
+
+PopupMenu::PopupMenu(std::vector<MenuItem> items, QObject *parent)
+    : QObject(parent), root(std::move(items)), qmenu(new QMenu(qobject_cast<QWidget *>(parent))) {
+  addItems(qmenu, root, {});
+}
+
+PopupMenu::~PopupMenu() {
+  for (const QPointer<QWidget> &w : attached)
+    if (w && of(w) == this)
+      w->setProperty(MenuProperty, QVariant());
+  delete qmenu;
+}
+
+void PopupMenu::addItems(QMenu *to, const std::vector<MenuItem> &items,
+                         std::vector<const MenuItem *> chain) {
+  for (const MenuItem &m : items) {
+    if (!m.shown)
+      continue;
+    if (isSeparator(m)) {
+      to->addSeparator();
+      continue;
+    }
+    QString text = m.caption;
+    text.replace(QLatin1Char('&'), QLatin1String("&&"));  // no mnemonics
+    chain.push_back(&m);
+    if (!m.items.empty()) {
+      QMenu *sub = to->addMenu(text);
+      sub->setEnabled(m.enabled);
+      addItems(sub, m.items, chain);
+    } else {
+      // The key name goes after a tab: QMenu shows it in the shortcut column. A real
+      // QAction shortcut would fire on its own, beside our dispatch.
+      if (m.shortCut)
+        text += QLatin1Char('\t') + ShortCutText(m.shortCut);
+      QAction *a = to->addAction(text);
+      a->setEnabled(m.enabled);
+      // Queued: the handler runs once the menu has closed and its mouse or key event is over.
+      connect(a, &QAction::triggered, this, [chain] { run(chain); }, Qt::QueuedConnection);
+    }
+    chain.pop_back();
+  }
+}
+
+std::vector<const MenuItem *> PopupMenu::findShortCut(int shortCut) const {
+  std::vector<const MenuItem *> chain;
+  if (shortCut != 0)
+    find(root, shortCut, chain);
+  return chain;
+}
+
+void PopupMenu::run(const std::vector<const MenuItem *> &chain) {
+  for (const MenuItem *m : chain)
+    if (!m->enabled)
+      return;
+  if (!chain.empty() && chain.back()->onClick)
+    chain.back()->onClick();
+}
+
+void PopupMenu::popup(const QPoint &globalPos) { qmenu->popup(globalPos); }
+
+void PopupMenu::attachTo(QWidget *w) {
+  w->setProperty(MenuProperty, QVariant::fromValue(static_cast<QObject *>(this)));
+  w->setContextMenuPolicy(Qt::PreventContextMenu);
+  if (auto *area = qobject_cast<QAbstractScrollArea *>(w))
+    area->viewport()->setContextMenuPolicy(Qt::PreventContextMenu);
+  attached.emplace_back(w);
+}
+
+PopupMenu *PopupMenu::of(const QWidget *w) {
+  return qobject_cast<PopupMenu *>(w->property(MenuProperty).value<QObject *>());
+}
+
+std::vector<MenuItem> PopupMenu1Items(const MainCommands &c) {
+  MenuItem fonts = command("Zmieczcionk2", "Zmień czcionkę", 0, true, {});
+  fonts.items = {
+      command("tekstu1", "tekstu", 0, true, c.Zmieczcionk1Click),
+      command("listy1", "listy", 0, true, c.Zmienczcionklisty1Click),
+      command("pltekstowych1", "pól tekstowych", 0, true, c.Zmieczcionkpltekstowych1Click),
+      command("wywietlaczy1", "wyświetlaczy", 0, true, c.Zmieczcionkwywietlaczy1Click),
+  };
+  return {
+      command("OtwrzplikMP31", "Otwórz plik MP3", 116, true, c.OtwrzplikMP31Click),
+      separator("N1", true),
+      command("Odtwarzaj1", "Odtwarzaj", 118, true, c.Odtwarzaj1Click),
+      command("Zatrzymaj1", "Zatrzymaj", 119, true, c.Zatrzymaj1Click),
+      separator("N4", true),
+      fonts,
+      command("Zmiekolorta1", "Zmień kolor tła", 0, true, c.Zmiekolorta1Click),
+      separator("N2", false),
+      command("Nowy1", "Nowy", 16462, false, c._NOWYClick),
+      command("Zapisz1", "Zapisz", 16474, false, c._ZAPISZClick),
+      command("Usu1", "Usuń", 16469, false, c._USUNClick),
+      command("Zaznaczwszystko1", "Zaznacz wszystko", 16449, false, c.Zaznaczwszystko1Click),
+      separator("N3", false),
+      command("Pomoc1", "Pomoc", 112, false, c.Pomoc1Click),
+  };
+}
+
+int ShortCutOf(const QKeyEvent *e) {
+  const int vk = virtualKey(e->key());
+  if (vk == 0)
+    return 0;
+  const Qt::KeyboardModifiers mods = e->modifiers();
+  return vk | (mods & Qt::ShiftModifier ? ShiftBit : 0) | (mods & Qt::ControlModifier ? CtrlBit : 0) |
+         (mods & Qt::AltModifier ? AltBit : 0);
+}
+
+QString ShortCutText(int shortCut) {
+  const QString key = keyName(shortCut & 0xFF);
+  if (key.isEmpty())
+    return {};
+  QString text;
+  if (shortCut & ShiftBit)
+    text += QLatin1String("Shift+");
+  if (shortCut & CtrlBit)
+    text += QLatin1String("Ctrl+");
+  if (shortCut & AltBit)
+    text += QLatin1String("Alt+");
+  return text + key;
+}
+
+bool ShortcutDispatch::eventFilter(QObject *watched, QEvent *event) {
+  const QEvent::Type type = event->type();
+  if (type != QEvent::KeyPress && type != QEvent::ShortcutOverride &&
+      type != QEvent::MouseButtonRelease)
+    return false;
+  if (!watched->isWidgetType() || QApplication::activePopupWidget())
+    return false;
+  auto *w = static_cast<QWidget *>(watched);
+
+  if (type == QEvent::MouseButtonRelease) {
+    auto *me = static_cast<QMouseEvent *>(event);
+    if (me->button() != Qt::RightButton || popupQueued)
+      return false;
+    // A grabbed release may come from outside the window: no menu there.
+    const QPoint at = me->globalPosition().toPoint();
+    QWidget *top = w->window();
+    if (!top->rect().contains(top->mapFromGlobal(at)))
+      return false;
+    PopupMenu *menu = menuFor(w);
+    if (!menu)
+      return false;
+    // The release propagates to parents as copies of itself: one menu for all of them,
+    // opened once the widgets have had their release.
+    popupQueued = true;
+    QTimer::singleShot(0, this, [this, m = QPointer<PopupMenu>(menu), at] {
+      popupQueued = false;
+      if (m && !QApplication::activePopupWidget())
+        m->popup(at);
+    });
+    return false;
+  }
+
+  // A held button means a drag or a click in progress: keys are ordinary input then.
+  if (QGuiApplication::mouseButtons() != Qt::NoButton)
+    return false;
+  auto *ke = static_cast<QKeyEvent *>(event);
+  const auto chain = matchFor(w, ShortCutOf(ke));
+  if (chain.empty())
+    return false;
+  // Claiming the override keeps the widget's own shortcuts (undo, select all) and any
+  // QShortcut away from our keys; the press then comes and is consumed below.
+  ke->accept();
+  if (type == QEvent::KeyPress)
+    PopupMenu::run(chain);
+  return true;
+}

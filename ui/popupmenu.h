@@ -12,6 +12,8 @@
 // that carries it, after that widget has had its release.
 
 #include <QObject>
+#include <QPoint>
+#include <QPointer>
 #include <QString>
 #include <functional>
 #include <vector>
@@ -46,13 +48,18 @@ public:
   QMenu *menu() const { return qmenu; }
   void popup(const QPoint &globalPos);
 
-  // Attaches the menu to a widget (its "PopupMenu" property).
+  // Attaches the menu to a widget (its "PopupMenu" property) and keeps the toolkit's own
+  // context menu off it, so that the right button's press and release reach the widget.
   void attachTo(QWidget *w);
   static PopupMenu *of(const QWidget *w);
 
 private:
+  void addItems(QMenu *to, const std::vector<MenuItem> &items,
+                std::vector<const MenuItem *> chain);
+
   std::vector<MenuItem> root;
   QMenu *qmenu;
+  std::vector<QPointer<QWidget>> attached;
 };
 
 // The handlers behind the main window's menu items; an empty one does nothing.
@@ -77,5 +84,5 @@ public:
 protected:
   bool eventFilter(QObject *watched, QEvent *event) override;
 private:
-  bool consumeNextPress = false;
+  bool popupQueued = false;  // a right release already asked for the menu
 };
