@@ -1,0 +1,153 @@
+#include "cp1250.h"
+#include "namelist.h"
+
+#include <QAbstractItemModelTester>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+QByteArray cp(const QString &text)
+{
+  QByteArray out;
+  if (!UnicodeToCp1250(text, out))
+    qFatal("not a Windows-1250 text in a test");
+  return out;
+}
+
+QList<QByteArray> cpList(const QStringList &texts)
+{
+  QList<QByteArray> out;
+  for (const QString &t : texts)
+    out.append(cp(t));
+  return out;
+}
+
+QStringList shown(const NameList &list)
+{
+  QStringList out;
+  for (int row = 0; row < list.rowCount(); ++row)
+    out.append(list.data(list.index(row), Qt::DisplayRole).toString());
+  return out;
+}
+
+}  // namespace
+
+class TestNameList : public QObject {
+  Q_OBJECT
+private slots:
+  void fillSorts_data();
+  void fillSorts();
+  void addAtSortedPlace_data();
+  void addAtSortedPlace();
+  void removeAt();
+  void texts();
+  void findPrefix_data();
+  void findPrefix();
+};
+
+void TestNameList::fillSorts_data()
+{
+  QTest::addColumn<QStringList>("store");
+  QTest::addColumn<QStringList>("listed");
+  QTest::newRow("case does not count") << QStringList{"b", "C", "a"} << QStringList{"a", "b", "C"};
+  QTest::newRow("polish letters") << QStringList{"żaba", "Łódź", "zebra", "lato", "Ćma", "cebula"}
+                                  << QStringList{"cebula", "Ćma", "lato", "Łódź", "zebra", "żaba"};
+  QTest::newRow("duplicates kept") << QStringList{"x", "a", "x"} << QStringList{"a", "x", "x"};
+  QTest::newRow("empty name first") << QStringList{"a", ""} << QStringList{"", "a"};
+  QTest::newRow("digits before letters") << QStringList{"b", "10", " a"} << QStringList{" a", "10", "b"};
+}
+
+void TestNameList::fillSorts()
+{
+  QFETCH(QStringList, store);
+  QFETCH(QStringList, listed);
+  NameList list;
+  QAbstractItemModelTester tester(&list);
+  list.fill(cpList({"old"}));
+  list.fill(cpList(store));
+  QCOMPARE(shown(list), listed);
+}
+
+void TestNameList::addAtSortedPlace_data()
+{
+  QTest::addColumn<QStringList>("names");
+  QTest::addColumn<QString>("added");
+  QTest::addColumn<int>("row");
+  QTest::newRow("into empty list") << QStringList{} << "a" << 0;
+  QTest::newRow("first") << QStringList{"b", "c"} << "A" << 0;
+  QTest::newRow("between") << QStringList{"a", "c"} << "B" << 1;
+  QTest::newRow("last") << QStringList{"a", "b"} << "ż" << 2;
+  QTest::newRow("after an equal name") << QStringList{"a", "x", "z"} << "x" << 2;
+  QTest::newRow("ą after a") << QStringList{"az", "b"} << "ąa" << 1;
+}
+
+void TestNameList::addAtSortedPlace()
+{
+  QFETCH(QStringList, names);
+  QFETCH(QString, added);
+  QFETCH(int, row);
+  NameList list;
+  QAbstractItemModelTester tester(&list);
+  list.fill(cpList(names));
+  QSignalSpy inserted(&list, &QAbstractItemModel::rowsInserted);
+  QCOMPARE(list.add(cp(added)), row);
+  QCOMPARE(inserted.size(), 1);
+  QCOMPARE(inserted[0][1].toInt(), row);
+  QCOMPARE(list.text(row), cp(added));
+  QCOMPARE(list.count(), names.size() + 1);
+}
+
+void TestNameList::removeAt()
+{
+  NameList list;
+  QAbstractItemModelTester tester(&list);
+  list.fill(cpList({"a", "b", "c"}));
+  QSignalSpy removed(&list, &QAbstractItemModel::rowsRemoved);
+  list.removeAt(1);
+  QCOMPARE(shown(list), (QStringList{"a", "c"}));
+  QCOMPARE(removed.size(), 1);
+  QCOMPARE(removed[0][1].toInt(), 1);
+  list.removeAt(5);
+  list.removeAt(-1);
+  QCOMPARE(list.count(), 2);
+}
+
+void TestNameList::texts()
+{
+  NameList list;
+  list.fill(cpList({"ŁÓDŹ"}));
+  QCOMPARE(list.text(0), cp("ŁÓDŹ"));
+  QCOMPARE(list.lowerText(0), cp("łódź"));
+  QCOMPARE(list.data(list.index(0), Qt::DisplayRole).toString(), QStringLiteral("ŁÓDŹ"));
+  QVERIFY(!list.data(list.index(0), Qt::DecorationRole).isValid());
+}
+
+void TestNameList::findPrefix_data()
+{
+  QTest::addColumn<QStringList>("names");
+  QTest::addColumn<QString>("prefix");
+  QTest::addColumn<int>("row");
+  const QStringList names = {"abc", "Abd", "Łódź", "ąbc", "b"};  // listed abc, Abd, ąbc, b, Łódź
+  QTest::newRow("first of two") << names << "ab" << 0;
+  QTest::newRow("longer than every name") << names << "abcd" << -1;
+  QTest::newRow("whole name") << names << "abd" << 1;
+  QTest::newRow("polish letter") << names << "ąb" << 2;
+  QTest::newRow("polish capital's name") << names << "łó" << 4;
+  QTest::newRow("no match") << names << "x" << -1;
+  QTest::newRow("empty prefix") << names << "" << 0;
+  QTest::newRow("empty list") << QStringList{} << "" << -1;
+}
+
+void TestNameList::findPrefix()
+{
+  QFETCH(QStringList, names);
+  QFETCH(QString, prefix);
+  QFETCH(int, row);
+  NameList list;
+  list.fill(cpList(names));
+  QCOMPARE(list.findPrefix(cp(prefix)), row);
+}
+
+QTEST_GUILESS_MAIN(TestNameList)
+#include "tst_namelist.moc"
