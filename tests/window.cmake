@@ -1,1 +1,2 @@
 # tests of the window part
+kwillo_test(tst_snap SOURCES tst_snap.cpp LIBS ui)

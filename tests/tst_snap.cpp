@@ -1,0 +1,70 @@
+// Where the window lands when it is released near the screen's edges, and where it opens.
+
+#include "snap.h"
+
+#include <QTest>
+
+class TestSnap : public QObject {
+  Q_OBJECT
+private slots:
+  void snap_data();
+  void snap();
+  void centre_data();
+  void centre();
+};
+
+void TestSnap::snap_data()
+{
+  QTest::addColumn<QPoint>("released");
+  QTest::addColumn<QSize>("screen");
+  QTest::addColumn<QPoint>("expected");
+  const QSize xga(1024, 768);
+  // Free room on a 1024x768 screen for a 630x410 window: 394 across, 358 down.
+  QTest::newRow("middle stays") << QPoint(200, 150) << xga << QPoint(200, 150);
+  QTest::newRow("left 7 flush") << QPoint(7, 150) << xga << QPoint(0, 150);
+  QTest::newRow("left 8 stays") << QPoint(8, 150) << xga << QPoint(8, 150);
+  QTest::newRow("top 7 flush") << QPoint(200, 7) << xga << QPoint(200, 0);
+  QTest::newRow("top 8 stays") << QPoint(200, 8) << xga << QPoint(200, 8);
+  QTest::newRow("right gap 7 flush") << QPoint(387, 150) << xga << QPoint(394, 150);
+  QTest::newRow("right gap 8 stays") << QPoint(386, 150) << xga << QPoint(386, 150);
+  QTest::newRow("bottom gap 7 flush") << QPoint(200, 351) << xga << QPoint(200, 358);
+  QTest::newRow("bottom gap 8 stays") << QPoint(200, 350) << xga << QPoint(200, 350);
+  QTest::newRow("corner") << QPoint(390, 355) << xga << QPoint(394, 358);
+  QTest::newRow("beyond right pulled back") << QPoint(1500, 150) << xga << QPoint(394, 150);
+  QTest::newRow("beyond bottom pulled back") << QPoint(200, 900) << xga << QPoint(200, 358);
+  QTest::newRow("beyond left to 0") << QPoint(-300, 150) << xga << QPoint(0, 150);
+  QTest::newRow("beyond top to 0") << QPoint(200, -50) << xga << QPoint(200, 0);
+  // Right edge first, so on a narrow screen a window near the left goes flush right.
+  QTest::newRow("640 wide, left 3") << QPoint(3, 100) << QSize(640, 768) << QPoint(10, 100);
+  QTest::newRow("640 wide, left 2") << QPoint(2, 100) << QSize(640, 768) << QPoint(0, 100);
+  QTest::newRow("screen smaller than window") << QPoint(40, 30) << QSize(600, 400) << QPoint(0, 0);
+}
+
+void TestSnap::snap()
+{
+  QFETCH(QPoint, released);
+  QFETCH(QSize, screen);
+  QFETCH(QPoint, expected);
+  QCOMPARE(SnapToScreen(released, QSize(630, 410), screen), expected);
+}
+
+void TestSnap::centre_data()
+{
+  QTest::addColumn<QSize>("screen");
+  QTest::addColumn<QPoint>("expected");
+  QTest::newRow("1024x768") << QSize(1024, 768) << QPoint(197, 179);
+  QTest::newRow("1023 wide") << QSize(1023, 768) << QPoint(196, 179);
+  QTest::newRow("1920x1080") << QSize(1920, 1080) << QPoint(645, 335);
+  // Each half rounds toward zero, also when the screen is the smaller.
+  QTest::newRow("smaller screen") << QSize(601, 399) << QPoint(-15, -6);
+}
+
+void TestSnap::centre()
+{
+  QFETCH(QSize, screen);
+  QFETCH(QPoint, expected);
+  QCOMPARE(CentredOnScreen(QSize(630, 410), screen), expected);
+}
+
+QTEST_APPLESS_MAIN(TestSnap)
+#include "tst_snap.moc"
