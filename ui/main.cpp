@@ -1,1 +1,539 @@
-// placeholder
+#include "main.h"
+
+#include "clockpanel.h"
+#include "entrystore.h"
+#include "fields.h"
+#include "picturebutton.h"
+#include "platform.h"
+#include "popupmenu.h"
+#include "skin.h"
+#include "snap.h"
+#include "wiad.h"
+#include "wiad_tn.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QTimer>
+
+TForm1 *Form1 = nullptr;
+
+namespace {
+
+constexpr QSize ClientSize(630, 410);
+constexpr int TimerInterval = 2;
+constexpr int Yes = 6;
+constexpr int Closed = 2;
+constexpr int MaxTypedChars = 40;
+const QColor FieldColour(152, 175, 169);
+const QColor WindowColour(192, 192, 192);
+
+QFont arial(int pixels, bool bold)
+{
+  QFont font;
+  font.setFamilies({QStringLiteral("Arial"), QStringLiteral("Liberation Sans")});
+  font.setPixelSize(pixels);
+  font.setBold(bold);
+  return font;
+}
+
+// Edits and the list paint their face with Base; panels fill their background with Window.
+void colourField(QWidget *w, QPalette::ColorRole face, QPalette::ColorRole text)
+{
+  QPalette palette = w->palette();
+  palette.setColor(face, FieldColour);
+  palette.setColor(text, Qt::black);
+  w->setPalette(palette);
+  if (face == QPalette::Window)
+    w->setAutoFillBackground(true);
+}
+
+QLabel *picture(QWidget *parent, const QString &name, const QRect &place)
+{
+  auto *label = new QLabel(parent);
+  label->setGeometry(place);
+  label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  label->setPixmap(SkinPicture(name));
+  return label;
+}
+
+PictureButton *button(QWidget *parent, const QString &strip, const QRect &place)
+{
+  auto *b = new PictureButton(SkinPicture(strip), parent);
+  b->setGeometry(place);
+  return b;
+}
+
+QString withSeparator(QString dir)
+{
+  if (!dir.endsWith(QLatin1Char('/')))
+    dir += QLatin1Char('/');
+  return dir;
+}
+
+}  // namespace
+
+int ShowMessageBox(const QString &text)
+{
+  return Form2 ? Form2->Run(text) : Closed;
+}
+
+int AskYesNo(const QString &text)
+{
+  return Form3 ? Form3->Run(text) : Closed;
+}
+
+TForm1::TForm1(const QString &programDir, QWidget *parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
+{
+  setWindowTitle(QStringLiteral("Kwillo"));
+  setFixedSize(ClientSize);
+  QPalette palette = this->palette();
+  palette.setColor(QPalette::Window, WindowColour);
+  setPalette(palette);
+
+  ProgramDir = programDir;
+  Store = new EntryStore(this, this);
+  createControls();
+  connectStore();
+  createPopupMenu();
+
+  Timer1 = new QTimer(this);
+  Timer1->setInterval(TimerInterval);
+  connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
+  Timer1->start();
+
+  FormCreate();
+}
+
+TForm1::~TForm1()
+{
+  // Children die after this object's own part; none of their signals may reach it then.
+  Timer1->stop();
+  const QList<QObject *> children = findChildren<QObject *>();
+  for (QObject *child : children)
+    child->disconnect(this);
+}
+
+void TForm1::createControls()
+{
+  _TLO = picture(this, QStringLiteral("tlo"), QRect(0, 0, 630, 410));
+  _NOWY = button(this, QStringLiteral("knob"), QRect(8, 373, 31, 31));
+  Image2 = picture(this, QStringLiteral("word_nowy"), QRect(40, 382, 63, 20));
+  _ZAPISZ = button(this, QStringLiteral("knob"), QRect(112, 373, 31, 31));
+  Image8 = picture(this, QStringLiteral("word_zapisz"), QRect(144, 382, 63, 20));
+  Image9 = picture(this, QStringLiteral("word_usun"), QRect(248, 379, 63, 20));
+  Image10 = picture(this, QStringLiteral("word_kopiuj"), QRect(352, 382, 63, 20));
+  Image11 = picture(this, QStringLiteral("word_wytnij"), QRect(456, 382, 63, 20));
+  Image12 = picture(this, QStringLiteral("word_wklej"), QRect(560, 382, 63, 20));
+  _USUN = button(this, QStringLiteral("knob"), QRect(216, 373, 31, 31));
+  _KOPIUJ = button(this, QStringLiteral("knob"), QRect(320, 373, 31, 31));
+  _WYTNIJ = button(this, QStringLiteral("knob"), QRect(424, 373, 31, 31));
+  _WKLEJ = button(this, QStringLiteral("knob"), QRect(528, 373, 31, 31));
+  _LOGO = picture(this, QStringLiteral("logo"), QRect(7, 5, 86, 30));
+  _ABOUT = button(this, QStringLiteral("btn_about"), QRect(540, 3, 28, 28));
+  _MINI = button(this, QStringLiteral("btn_mini"), QRect(568, 3, 28, 28));
+  _CLOSE = button(this, QStringLiteral("btn_close"), QRect(596, 3, 28, 28));
+
+  Index = new QLabel(QStringLiteral("0"), this);
+  Index->hide();
+  mode = new QLabel(QStringLiteral("stop"), this);
+  mode->hide();
+
+  _LISTA = new NameListView(this);
+  _LISTA->setGeometry(424, 56, 197, 317);
+  _LISTA->setFont(arial(11, false));
+  colourField(_LISTA, QPalette::Base, QPalette::Text);
+  _LISTA->setModel(&Store->names());
+
+  _TRESC = new MemoEdit(this);
+  _TRESC->setGeometry(8, 31, 409, 342);
+  _TRESC->setFont(arial(11, false));
+  colourField(_TRESC, QPalette::Base, QPalette::Text);
+
+  _NAZWA = new KeyEdit(false, this);
+  _NAZWA->setGeometry(96, 8, 261, 19);
+  _NAZWA->setFont(arial(12, true));
+  _NAZWA->setMaxLength(MaxTypedChars);
+  _NAZWA->setText(QStringLiteral("Nienazwany"));
+  colourField(_NAZWA, QPalette::Base, QPalette::Text);
+
+  _LICZNIK = new QLabel(QStringLiteral("000000 / 000000"), this);
+  _LICZNIK->setGeometry(364, 8, 101, 19);
+  _LICZNIK->setFont(arial(12, false));
+  _LICZNIK->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+  _LICZNIK->setAlignment(Qt::AlignCenter);
+  colourField(_LICZNIK, QPalette::Window, QPalette::WindowText);
+
+  _SZUKAJ = new KeyEdit(true, this);
+  _SZUKAJ->setGeometry(424, 32, 197, 19);
+  _SZUKAJ->setFont(arial(12, true));
+  _SZUKAJ->setMaxLength(MaxTypedChars);
+  _SZUKAJ->setText(QStringLiteral("SZUKAJ"));
+  colourField(_SZUKAJ, QPalette::Base, QPalette::Text);
+
+  _CLOCK = new ClockPanel(this);
+  _CLOCK->setGeometry(472, 8, 65, 19);
+  _CLOCK->setFont(arial(12, false));
+  colourField(_CLOCK, QPalette::Window, QPalette::WindowText);
+
+  for (QWidget *surface : {static_cast<QWidget *>(_TLO), static_cast<QWidget *>(_LOGO),
+                           static_cast<QWidget *>(_LICZNIK)})
+    surface->installEventFilter(this);
+
+  for (PictureButton *b : {_NOWY, _ZAPISZ, _USUN, _KOPIUJ, _WYTNIJ, _WKLEJ, _ABOUT, _MINI, _CLOSE}) {
+    connect(b, &PictureButton::mouseDown, this, [this, b] { _NOWYMouseDown(b); });
+    connect(b, &PictureButton::mouseUp, this, [this, b] { _NOWYMouseUp(b); });
+  }
+  connect(_NOWY, &PictureButton::clicked, this, &TForm1::_NOWYClick);
+  connect(_ZAPISZ, &PictureButton::clicked, this, &TForm1::_ZAPISZClick);
+  connect(_USUN, &PictureButton::clicked, this, &TForm1::_USUNClick);
+  connect(_KOPIUJ, &PictureButton::clicked, this, &TForm1::_KOPIUJClick);
+  connect(_WYTNIJ, &PictureButton::clicked, this, &TForm1::_WYTNIJClick);
+  connect(_WKLEJ, &PictureButton::clicked, this, &TForm1::_WKLEJClick);
+  connect(_ABOUT, &PictureButton::clicked, this, &TForm1::_ABOUTClick);
+  connect(_MINI, &PictureButton::clicked, this, &TForm1::_MINIClick);
+  connect(_CLOSE, &PictureButton::clicked, this, &TForm1::_CLOSEClick);
+
+  connect(_LISTA, &NameListView::leftPressed, this, [this] { _LISTAMouseDown(Qt::LeftButton); });
+  connect(_LISTA, &NameListView::keyPressed, this, &TForm1::_LISTAKeyPress);
+  connect(_SZUKAJ, &KeyEdit::keyPressed, this, &TForm1::_SZUKAJKeyPress);
+  connect(_SZUKAJ, &KeyEdit::keyReleased, this, &TForm1::_SZUKAJKeyUp);
+  connect(_TRESC, &QPlainTextEdit::textChanged, this, &TForm1::_TRESCChange);
+
+  setTabOrder(_SZUKAJ, _LISTA);
+  setTabOrder(_LISTA, _NAZWA);
+  setTabOrder(_NAZWA, _TRESC);
+  _SZUKAJ->setFocus();
+}
+
+// The view's selection and the store's move together; each side only follows the other.
+void TForm1::connectStore()
+{
+  connect(_LISTA->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+          &TForm1::listSelectionMoved);
+  connect(Store, &EntryStore::selectionChanged, this, &TForm1::storeSelectionMoved);
+  connect(Store, &EntryStore::counterChanged, this, [this](const QString &counter, const QString &index) {
+    _LICZNIK->setText(counter);
+    Index->setText(index);
+  });
+}
+
+void TForm1::listSelectionMoved()
+{
+  if (syncingSelection)
+    return;
+  const QModelIndexList rows = _LISTA->selectionModel()->selectedRows();
+  syncingSelection = true;
+  Store->SelectIndex(rows.isEmpty() ? -1 : rows.front().row());
+  syncingSelection = false;
+}
+
+void TForm1::storeSelectionMoved(int row)
+{
+  if (syncingSelection)
+    return;
+  syncingSelection = true;
+  QItemSelectionModel *selection = _LISTA->selectionModel();
+  if (row < 0) {
+    selection->clear();
+  } else {
+    const QModelIndex item = _LISTA->model()->index(row, 0);
+    selection->setCurrentIndex(item, QItemSelectionModel::ClearAndSelect);
+    _LISTA->scrollTo(item);
+  }
+  syncingSelection = false;
+}
+
+void TForm1::createPopupMenu()
+{
+  MainCommands c;
+  c.OtwrzplikMP31Click = [this] { OtwrzplikMP31Click(); };
+  c.Odtwarzaj1Click = [this] { Odtwarzaj1Click(); };
+  c.Zatrzymaj1Click = [this] { Zatrzymaj1Click(); };
+  c.Zmieczcionk1Click = [this] { Zmieczcionk1Click(); };
+  c.Zmienczcionklisty1Click = [this] { Zmienczcionklisty1Click(); };
+  c.Zmieczcionkpltekstowych1Click = [this] { Zmieczcionkpltekstowych1Click(); };
+  c.Zmieczcionkwywietlaczy1Click = [this] { Zmieczcionkwywietlaczy1Click(); };
+  c.Zmiekolorta1Click = [this] { Zmiekolorta1Click(); };
+  c._NOWYClick = [this] { _NOWYClick(); };
+  c._ZAPISZClick = [this] { _ZAPISZClick(); };
+  c._USUNClick = [this] { _USUNClick(); };
+  c.Zaznaczwszystko1Click = [this] { Zaznaczwszystko1Click(); };
+  c.Pomoc1Click = [this] { Pomoc1Click(); };
+  PopupMenu1 = new PopupMenu(PopupMenu1Items(c), this);
+
+  const QList<QWidget *> carriers = {_TLO, _NOWY, Image2, _ZAPISZ, Image8, Image9, Image10, Image11,
+                                     Image12, _USUN, _KOPIUJ, _WYTNIJ, _WKLEJ, _LOGO, _ABOUT, _MINI,
+                                     _CLOSE, _LISTA, _TRESC, _NAZWA, _LICZNIK, _SZUKAJ, _CLOCK};
+  for (QWidget *w : carriers) {
+    // Our menu instead of the fields' own.
+    w->setContextMenuPolicy(Qt::PreventContextMenu);
+    PopupMenu1->attachTo(w);
+  }
+}
+
+// --- start-up and closing
+
+void TForm1::FormCreate()
+{
+  move(CentredOnScreen(size(), ScreenSize()));
+  ProgramDir = withSeparator(ProgramDir.isEmpty() ? QCoreApplication::applicationDirPath() : ProgramDir);
+  DataFilePath = ProgramDir + QStringLiteral("Vorlyx.DAT");
+  Store->DataFilePath = DataFilePath;
+  Store->LoadEntries();
+  Store->FillNameList();
+  if (Store->Tipsy.isEmpty())
+    return;
+  Store->SelectIndex(0);
+  if (Store->SelectedIndex() >= 0)
+    Store->ShowEntry(Store->SelectedText());
+}
+
+void TForm1::closeEvent(QCloseEvent *event)
+{
+  FormClose(event);
+}
+
+void TForm1::FormClose(QCloseEvent *event)
+{
+  if (Store->TextModified && AskYesNo(EntryStore::DiscardQuestion) != Yes) {
+    event->ignore();
+    return;
+  }
+  event->accept();
+}
+
+// --- dragging and snapping
+
+bool TForm1::eventFilter(QObject *watched, QEvent *event)
+{
+  if (watched != _TLO && watched != _LOGO && watched != _LICZNIK)
+    return QWidget::eventFilter(watched, event);
+  auto *surface = static_cast<QWidget *>(watched);
+  switch (event->type()) {
+  case QEvent::MouseButtonPress:
+  case QEvent::MouseButtonDblClick:
+  case QEvent::MouseMove:
+  case QEvent::MouseButtonRelease: {
+    auto *e = static_cast<QMouseEvent *>(event);
+    // From the pointer's screen position: the window may have moved since the event was made.
+    const QPoint pos = surface->mapFromGlobal(e->globalPosition().toPoint());
+    if (event->type() == QEvent::MouseMove)
+      _TLOMouseMove(e->buttons(), e->modifiers(), pos);
+    else if (event->type() == QEvent::MouseButtonRelease)
+      _TLOMouseUp();
+    else
+      _TLOMouseDown(pos);
+    break;
+  }
+  default:
+    break;
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void TForm1::_TLOMouseDown(QPoint pos)
+{
+  DragOrigin = pos;
+}
+
+void TForm1::_TLOMouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers, QPoint pos)
+{
+  const Qt::KeyboardModifiers held = modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+  if (buttons != Qt::LeftButton || held != Qt::NoModifier)
+    return;
+  move(x() + pos.x() - DragOrigin.x(), y() + pos.y() - DragOrigin.y());
+}
+
+void TForm1::_TLOMouseUp()
+{
+  move(SnapToScreen(pos(), size(), ScreenSize()));
+}
+
+// --- picture buttons and commands
+
+void TForm1::_NOWYMouseDown(PictureButton *sender)
+{
+  sender->SetGlyphNum(1);
+}
+
+void TForm1::_NOWYMouseUp(PictureButton *sender)
+{
+  sender->SetGlyphNum(0);
+}
+
+void TForm1::_NOWYClick()
+{
+  Store->NewEntry();
+}
+
+void TForm1::_ZAPISZClick()
+{
+  Store->SaveEntry();
+}
+
+void TForm1::_USUNClick()
+{
+  Store->DeleteEntry();
+}
+
+void TForm1::_KOPIUJClick()
+{
+  _TRESC->copy();
+}
+
+void TForm1::_WYTNIJClick()
+{
+  _TRESC->cut();
+}
+
+void TForm1::_WKLEJClick()
+{
+  _TRESC->paste();
+}
+
+void TForm1::Zaznaczwszystko1Click()
+{
+  _TRESC->selectAll();
+}
+
+void TForm1::_ABOUTClick()
+{
+}
+
+void TForm1::_MINIClick()
+{
+  showMinimized();
+}
+
+void TForm1::_CLOSEClick()
+{
+  close();
+}
+
+void TForm1::OtwrzplikMP31Click()
+{
+}
+
+void TForm1::Odtwarzaj1Click()
+{
+}
+
+void TForm1::Zatrzymaj1Click()
+{
+}
+
+void TForm1::Zmieczcionk1Click()
+{
+}
+
+void TForm1::Zmienczcionklisty1Click()
+{
+}
+
+void TForm1::Zmieczcionkpltekstowych1Click()
+{
+}
+
+void TForm1::Zmieczcionkwywietlaczy1Click()
+{
+}
+
+void TForm1::Zmiekolorta1Click()
+{
+}
+
+void TForm1::Pomoc1Click()
+{
+}
+
+// --- browsing
+
+void TForm1::_LISTAMouseDown(Qt::MouseButton button)
+{
+  if (button == Qt::LeftButton)
+    Store->ShowSelectedAfterClick();
+}
+
+void TForm1::_LISTAKeyPress(QChar key)
+{
+  Store->ListKeyPress(key);
+}
+
+void TForm1::_SZUKAJKeyUp()
+{
+  Store->SearchKeyUp(_SZUKAJ->text());
+}
+
+void TForm1::_SZUKAJKeyPress(QChar key)
+{
+  Store->SearchKeyPress(key, _SZUKAJ->text());
+}
+
+void TForm1::_TRESCChange()
+{
+  Store->TextChanged();
+}
+
+void TForm1::Timer1Timer()
+{
+  Store->UpdateCounter();
+}
+
+// --- the store's view
+
+QString TForm1::nameText() const
+{
+  return _NAZWA->text();
+}
+
+void TForm1::setNameText(const QString &text)
+{
+  _NAZWA->setText(text);
+}
+
+void TForm1::selectNameForTyping()
+{
+  _NAZWA->selectAll();
+  _NAZWA->setFocus();
+}
+
+QStringList TForm1::memoLines() const
+{
+  return _TRESC->shownLines();
+}
+
+void TForm1::setMemoLines(const QStringList &lines)
+{
+  _TRESC->setPlainText(lines.join(QLatin1Char('\n')));
+}
+
+void TForm1::clearMemo()
+{
+  _TRESC->clear();
+}
+
+int TForm1::askYesNo(const QString &text)
+{
+  return AskYesNo(text);
+}
+
+int TForm1::showMessageBox(const QString &text)
+{
+  return ShowMessageBox(text);
+}
+
+void TForm1::showError(const QString &message)
+{
+  QString text = message;
+  if (!text.endsWith(QLatin1Char('.')))
+    text += QLatin1Char('.');
+  // A hidden parent would place the box off the screen's centre.
+  QMessageBox box(QMessageBox::Critical, QStringLiteral("Kwillo"), text, QMessageBox::Ok,
+                  isVisible() ? this : nullptr);
+  box.exec();
+}

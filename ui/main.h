@@ -1,1 +1,135 @@
 #pragma once
+// TForm1, the main window: a fixed, borderless 630x410 window drawn from the skin's pictures,
+// carrying every control of the program. It wires the controls to the entry store and the
+// popup menu, drags and snaps itself, and is the store's view of the fields and dialogs.
+
+#include "entryview.h"
+
+#include <QPoint>
+#include <QString>
+#include <QWidget>
+
+class ClockPanel;
+class EntryStore;
+class KeyEdit;
+class MemoEdit;
+class NameListView;
+class PictureButton;
+class PopupMenu;
+class QCloseEvent;
+class QLabel;
+class QTimer;
+
+// The main unit's routines for the program's own dialogs; they return the dialog's result code.
+int ShowMessageBox(const QString &text);
+int AskYesNo(const QString &text);
+
+class TForm1 : public QWidget, public EntryView {
+  Q_OBJECT
+public:
+  // An empty programDir means the folder of the running executable.
+  explicit TForm1(const QString &programDir = {}, QWidget *parent = nullptr);
+  ~TForm1() override;
+
+  // Controls, from bottom to top.
+  QLabel *_TLO;
+  PictureButton *_NOWY;
+  QLabel *Image2;
+  PictureButton *_ZAPISZ;
+  QLabel *Image8;
+  QLabel *Image9;
+  QLabel *Image10;
+  QLabel *Image11;
+  QLabel *Image12;
+  PictureButton *_USUN;
+  PictureButton *_KOPIUJ;
+  PictureButton *_WYTNIJ;
+  PictureButton *_WKLEJ;
+  QLabel *_LOGO;
+  PictureButton *_ABOUT;
+  PictureButton *_MINI;
+  PictureButton *_CLOSE;
+  QLabel *Index;  // hidden: the selected list position, for the settings file
+  QLabel *mode;   // hidden: "play" or "stop"
+  NameListView *_LISTA;
+  MemoEdit *_TRESC;
+  KeyEdit *_NAZWA;
+  QLabel *_LICZNIK;
+  KeyEdit *_SZUKAJ;
+  ClockPanel *_CLOCK;
+
+  QTimer *Timer1;
+  PopupMenu *PopupMenu1;
+  EntryStore *Store;
+
+  QString ProgramDir;
+  QString DataFilePath;
+  QPoint DragOrigin;
+
+  // EntryView
+  QString nameText() const override;
+  void setNameText(const QString &text) override;
+  void selectNameForTyping() override;
+  QStringList memoLines() const override;
+  void setMemoLines(const QStringList &lines) override;
+  void clearMemo() override;
+  int askYesNo(const QString &text) override;
+  int showMessageBox(const QString &text) override;
+  void showError(const QString &message) override;
+
+public slots:
+  void FormCreate();
+  void FormClose(QCloseEvent *event);
+
+  // Drag surfaces (_TLO, _LOGO, _LICZNIK); positions in the pressed surface's coordinates.
+  void _TLOMouseDown(QPoint pos);
+  void _TLOMouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers, QPoint pos);
+  void _TLOMouseUp();
+
+  // Pressed look of all nine picture buttons.
+  void _NOWYMouseDown(PictureButton *sender);
+  void _NOWYMouseUp(PictureButton *sender);
+
+  void _NOWYClick();
+  void _ZAPISZClick();
+  void _USUNClick();
+  void _KOPIUJClick();
+  void _WYTNIJClick();
+  void _WKLEJClick();
+  void Zaznaczwszystko1Click();
+  void _ABOUTClick();
+  void _MINIClick();
+  void _CLOSEClick();
+
+  void OtwrzplikMP31Click();
+  void Odtwarzaj1Click();
+  void Zatrzymaj1Click();
+  void Zmieczcionk1Click();
+  void Zmienczcionklisty1Click();
+  void Zmieczcionkpltekstowych1Click();
+  void Zmieczcionkwywietlaczy1Click();
+  void Zmiekolorta1Click();
+  void Pomoc1Click();
+
+  void _LISTAMouseDown(Qt::MouseButton button);
+  void _LISTAKeyPress(QChar key);
+  void _SZUKAJKeyUp();
+  void _SZUKAJKeyPress(QChar key);
+  void _TRESCChange();
+  void Timer1Timer();
+
+protected:
+  void closeEvent(QCloseEvent *event) override;
+  bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+  void createControls();
+  void connectStore();
+  void createPopupMenu();
+  void listSelectionMoved();
+  void storeSelectionMoved(int row);
+
+  bool syncingSelection = false;
+};
+
+extern TForm1 *Form1;

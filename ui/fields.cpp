@@ -1,0 +1,232 @@
+#include "fields.h"
+
+#include "cp1250.h"
+
+#include <QCoreApplication>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPlainTextDocumentLayout>
+#include <QStyledItemDelegate>
+#include <QTextBlock>
+#include <QTextLayout>
+
+namespace {
+
+constexpr int ListItemHeight = 14;
+
+class FixedHeightDelegate : public QStyledItemDelegate {
+public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+  {
+    QSize size = QStyledItemDelegate::sizeHint(option, index);
+    size.setHeight(ListItemHeight);
+    return size;
+  }
+};
+
+bool isEnter(const QKeyEvent *e)
+{
+  return e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+}
+
+}  // namespace
+
+QChar TypedChar(const QKeyEvent *e)
+{
+  if (isEnter(e))
+    return QChar(13);
+  const QString text = e->text();
+  return text.isEmpty() ? QChar() : text.front();
+}
+
+QString StorableText(const QString &text)
+{
+  QString plain = text;
+  plain.replace(QChar::LineSeparator, QLatin1Char('\n'));
+  plain.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+  return KeepCp1250Chars(plain);
+}
+
+// --- Cp1250Validator
+
+Cp1250Validator::Cp1250Validator(bool upperCase, QObject *parent)
+    : QValidator(parent), upperCase(upperCase)
+{
+}
+
+QValidator::State Cp1250Validator::validate(QString &input, int &pos) const
+{
+  QString kept;
+  kept.reserve(input.size());
+  int keptPos = pos;
+  for (qsizetype i = 0; i < input.size(); ++i) {
+    QChar c = input.at(i);
+    if (upperCase) {
+      // One character for one, and only where the capital is storable too.
+      const QChar upper = c.toUpper();
+      if (IsCp1250Char(upper))
+        c = upper;
+    }
+    if (IsCp1250Char(c))
+      kept.append(c);
+    else if (i < pos)
+      --keptPos;
+  }
+  input = kept;
+  pos = keptPos;
+  return Acceptable;
+}
+
+// --- KeyEdit
+
+KeyEdit::KeyEdit(bool upperCase, QWidget *parent)
+    : QLineEdit(parent)
+{
+  setValidator(new Cp1250Validator(upperCase, this));
+}
+
+void KeyEdit::keyPressEvent(QKeyEvent *e)
+{
+  const QChar ch = TypedChar(e);
+  if (!ch.isNull())
+    emit keyPressed(ch);
+  QLineEdit::keyPressEvent(e);
+}
+
+void KeyEdit::keyReleaseEvent(QKeyEvent *e)
+{
+  QLineEdit::keyReleaseEvent(e);
+  // A held key releases once, when it is let go.
+  if (!e->isAutoRepeat())
+    emit keyReleased();
+}
+
+// --- MemoEdit
+
+MemoEdit::MemoEdit(QWidget *parent)
+    : QPlainTextEdit(parent)
+{
+  setLineWrapMode(QPlainTextEdit::WidgetWidth);
+  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setTabChangesFocus(false);
+}
+
+QStringList MemoEdit::shownLines()
+{
+  // Before the first showing the wrap width is not yet known.
+  if (testAttribute(Qt::WA_PendingResizeEvent)) {
+    QResizeEvent resize(size(), size());
+    QCoreApplication::sendEvent(this, &resize);
+  }
+  auto *layout = qobject_cast<QPlainTextDocumentLayout *>(document()->documentLayout());
+  QStringList lines;
+  for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
+    const QString text = block.text();
+    if (text.isEmpty() && !block.next().isValid())
+      break;
+    if (layout)
+      layout->ensureBlockLayout(block);
+    const QTextLayout *textLayout = block.layout();
+    if (!textLayout || textLayout->lineCount() == 0) {
+      lines.append(text);
+      continue;
+    }
+    for (int i = 0; i < textLayout->lineCount(); ++i) {
+      const QTextLine line = textLayout->lineAt(i);
+      QString piece = text.mid(line.textStart(), line.textLength());
+      if (piece.endsWith(QChar::LineSeparator))
+        piece.chop(1);
+      lines.append(piece);
+    }
+  }
+  return lines;
+}
+
+void MemoEdit::insertFromMimeData(const QMimeData *source)
+{
+  if (!source || !source->hasText())
+    return;
+  QMimeData plain;
+  plain.setText(StorableText(source->text()));
+  QPlainTextEdit::insertFromMimeData(&plain);
+}
+
+void MemoEdit::keyPressEvent(QKeyEvent *e)
+{
+  const QString text = e->text();
+  const QString kept = KeepCp1250Chars(text);
+  if (kept == text) {
+    QPlainTextEdit::keyPressEvent(e);
+    return;
+  }
+  if (kept.isEmpty()) {
+    e->accept();
+    return;
+  }
+  QKeyEvent filtered(e->type(), e->key(), e->modifiers(), kept, e->isAutoRepeat(), ushort(e->count()));
+  QPlainTextEdit::keyPressEvent(&filtered);
+  e->setAccepted(filtered.isAccepted());
+}
+
+void MemoEdit::inputMethodEvent(QInputMethodEvent *e)
+{
+  const QString commit = e->commitString();
+  const QString kept = KeepCp1250Chars(commit);
+  if (kept == commit) {
+    QPlainTextEdit::inputMethodEvent(e);
+    return;
+  }
+  QInputMethodEvent filtered(e->preeditString(), e->attributes());
+  filtered.setCommitString(kept, e->replacementStart(), e->replacementLength());
+  QPlainTextEdit::inputMethodEvent(&filtered);
+}
+
+// --- NameListView
+
+NameListView::NameListView(QWidget *parent)
+    : QListView(parent)
+{
+  setUniformItemSizes(true);
+  setSelectionMode(QAbstractItemView::SingleSelection);
+  setEditTriggers(QAbstractItemView::NoEditTriggers);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setTextElideMode(Qt::ElideNone);
+  setItemDelegate(new FixedHeightDelegate(this));
+}
+
+void NameListView::mousePressEvent(QMouseEvent *e)
+{
+  // The right and middle buttons leave the selection where it is.
+  if (e->button() != Qt::LeftButton) {
+    e->accept();
+    return;
+  }
+  QListView::mousePressEvent(e);
+  ++leftPresses;
+  emit leftPressed();
+}
+
+void NameListView::mouseDoubleClickEvent(QMouseEvent *e)
+{
+  if (e->button() != Qt::LeftButton) {
+    e->accept();
+    return;
+  }
+  // The view may treat the second press as a first one and report it itself.
+  const int before = leftPresses;
+  QListView::mouseDoubleClickEvent(e);
+  if (leftPresses == before)
+    emit leftPressed();
+}
+
+void NameListView::keyPressEvent(QKeyEvent *e)
+{
+  const QChar ch = TypedChar(e);
+  if (!ch.isNull())
+    emit keyPressed(ch);
+  QListView::keyPressEvent(e);
+}

@@ -1,0 +1,76 @@
+#pragma once
+// The main window's four fields, made to hold only what the data file can store
+// (Windows-1250 characters) and to report the keys and clicks its handlers need.
+
+#include <QLineEdit>
+#include <QListView>
+#include <QPlainTextEdit>
+#include <QStringList>
+#include <QValidator>
+
+// Drops characters that Windows-1250 lacks; optionally upper-cases letters as they come in.
+class Cp1250Validator : public QValidator {
+  Q_OBJECT
+public:
+  explicit Cp1250Validator(bool upperCase, QObject *parent = nullptr);
+  State validate(QString &input, int &pos) const override;
+
+private:
+  bool upperCase;
+};
+
+// A one-line field that reports each typed character before it handles it, and each key release.
+class KeyEdit : public QLineEdit {
+  Q_OBJECT
+public:
+  explicit KeyEdit(bool upperCase, QWidget *parent = nullptr);
+
+signals:
+  void keyPressed(QChar ch);  // Enter is QChar(13)
+  void keyReleased();
+
+protected:
+  void keyPressEvent(QKeyEvent *e) override;
+  void keyReleaseEvent(QKeyEvent *e) override;
+};
+
+// The memo: word wrap at its width, a tab key that types a tab, no foreign characters.
+class MemoEdit : public QPlainTextEdit {
+  Q_OBJECT
+public:
+  explicit MemoEdit(QWidget *parent = nullptr);
+
+  // Each line as the memo shows it, wrapped lines apart; the empty line after a final
+  // line break is not one.
+  QStringList shownLines();
+
+protected:
+  void insertFromMimeData(const QMimeData *source) override;
+  void keyPressEvent(QKeyEvent *e) override;
+  void inputMethodEvent(QInputMethodEvent *e) override;
+};
+
+// The name list: only the left button selects; reports left presses after the selection moved,
+// and typed characters.
+class NameListView : public QListView {
+  Q_OBJECT
+public:
+  explicit NameListView(QWidget *parent = nullptr);
+
+signals:
+  void leftPressed();
+  void keyPressed(QChar ch);  // Enter is QChar(13)
+
+protected:
+  void mousePressEvent(QMouseEvent *e) override;
+  void mouseDoubleClickEvent(QMouseEvent *e) override;
+  void keyPressEvent(QKeyEvent *e) override;
+
+private:
+  int leftPresses = 0;
+};
+
+// The character a key press types, as the handlers see it: Enter is 13; 0 when it types none.
+QChar TypedChar(const QKeyEvent *e);
+// Line and paragraph separators made plain line breaks, then characters Windows-1250 lacks dropped.
+QString StorableText(const QString &text);
