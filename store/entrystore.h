@@ -42,6 +42,8 @@ public:
   QString CounterCaption() const { return counter; }
   QString IndexCaption() const { return index; }
   void UpdateCounter();
+  // "000003 / 000042": the position from 1 (0 for none) and the count, whole beyond six digits.
+  static QString CounterText(qsizetype position, qsizetype count);
 
   // --- browsing
   void TextChanged();                             // _TRESCChange

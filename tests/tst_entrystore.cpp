@@ -1,0 +1,739 @@
+#include "cp1250.h"
+#include "entryrecord.h"
+#include "entrystore.h"
+#include "entryview.h"
+#include "tst_tmpfs.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+const QString Discard = EntryStore::DiscardQuestion;
+
+// The window as far as the store sees it: the memo reports every change, dialogs take their
+// answers from a queue (none left: "no") and every text shown is kept.
+class FakeView : public EntryView {
+public:
+  EntryStore *store = nullptr;
+  QString name = QStringLiteral("Nienazwany");
+  QStringList memo;
+  bool nameSelected = false;
+  QList<int> answers;
+  QStringList questions;
+  QStringList messages;
+  QStringList errors;
+
+  QString nameText() const override { return name; }
+  void setNameText(const QString &text) override
+  {
+    name = text;
+    nameSelected = false;
+  }
+  void selectNameForTyping() override { nameSelected = true; }
+  QStringList memoLines() const override { return memo; }
+  void setMemoLines(const QStringList &lines) override
+  {
+    memo = lines;
+    store->TextChanged();
+  }
+  void clearMemo() override
+  {
+    memo.clear();
+    store->TextChanged();
+  }
+  int askYesNo(const QString &text) override
+  {
+    questions.append(text);
+    return answers.isEmpty() ? 7 : answers.takeFirst();
+  }
+  int showMessageBox(const QString &text) override
+  {
+    messages.append(text);
+    return 1;
+  }
+  void showError(const QString &message) override { errors.append(message); }
+};
+
+// A data file written here as Unicode: "ě" is the mark, "\n" the end of a record.
+QByteArray dat(const QString &text)
+{
+  QByteArray out;
+  if (!UnicodeToCp1250(QString(text).replace(u'\n', QStringLiteral("\r\n")), out))
+    qFatal("not a Windows-1250 text in a test");
+  return out;
+}
+
+// The store in a folder of its own, started as the main window starts it.
+struct Kwillo {
+  QTemporaryDir dir;
+  FakeView view;
+  EntryStore store{&view};
+  QString path = dir.filePath(QStringLiteral("Vorlyx.DAT"));
+
+  Kwillo()
+  {
+    view.store = &store;
+    store.DataFilePath = path;
+  }
+  void writeFile(const QByteArray &bytes)
+  {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+      qFatal("cannot write the test's data file");
+  }
+  void start()
+  {
+    store.LoadEntries();
+    store.FillNameList();
+    if (!store.Tipsy.isEmpty()) {
+      store.SelectIndex(0);
+      if (store.SelectedIndex() >= 0)
+        store.ShowEntry(store.SelectedText());
+    }
+  }
+  QByteArray file() const
+  {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<no file>");
+  }
+  QStringList listed() const
+  {
+    QStringList out;
+    for (int row = 0; row < store.names().count(); ++row)
+      out.append(Cp1250ToUnicode(store.names().text(row)));
+    return out;
+  }
+  QString selected() const
+  {
+    return store.SelectedIndex() < 0 ? QStringLiteral("<none>") : Cp1250ToUnicode(store.SelectedText());
+  }
+  void select(const QString &name)
+  {
+    const int row = int(listed().indexOf(name));
+    QVERIFY2(row >= 0, qPrintable(name));
+    store.SelectIndex(row);
+  }
+  void show(const QString &name)
+  {
+    select(name);
+    store.ShowSelectedAfterClick();
+  }
+  // The list keeps one item per record.
+  bool listMatchesStore() const
+  {
+    QStringList names;
+    for (const QByteArray &record : store.Tipsy)
+      names.append(Cp1250ToUnicode(EntryName(record)));
+    QStringList items = listed();
+    names.sort();
+    items.sort();
+    return names == items;
+  }
+};
+
+enum Action { Click, ListEnter, ListOtherKey, SearchEnter, SearchEnterEmptyField, SearchOtherKey };
+
+}  // namespace
+
+class TestEntryStore : public QObject {
+  Q_OBJECT
+private slots:
+  void startUp_data();
+  void startUp();
+  void showUnknownName();
+  void duplicateNamesShowTheFirst();
+  void counterText_data();
+  void counterText();
+  void counterAndIndex();
+  void selectionFollowsItsItem();
+  void search_data();
+  void search();
+  void showSelected_data();
+  void showSelected();
+  void newEntry_data();
+  void newEntry();
+  void saveRefused_data();
+  void saveRefused();
+  void save_data();
+  void save();
+  void saveReplacesOnlyTheExactName();
+  void deleteThenSaveStoresAgain();
+  void deleteEntry_data();
+  void deleteEntry();
+  void saveOnFullDisk();
+  void readOnlyFolder();
+  void unreadableFileIsNeverOverwritten();
+  void fileCutAtNulIsNeverOverwritten();
+};
+
+// --- start
+
+void TestEntryStore::startUp_data()
+{
+  QTest::addColumn<QString>("kind");  // "file", "none" or "directory"
+  QTest::addColumn<QByteArray>("bytes");
+  QTest::addColumn<QStringList>("listed");
+  QTest::addColumn<QString>("name");
+  QTest::addColumn<QStringList>("memo");
+  QTest::addColumn<bool>("cannotOpen");
+  QTest::newRow("no file") << "none" << QByteArray() << QStringList{} << "Nienazwany" << QStringList{} << false;
+  QTest::newRow("empty file") << "file" << QByteArray() << QStringList{} << "Nienazwany" << QStringList{} << false;
+  QTest::newRow("first name in list order")
+      << "file" << dat("zebraězě\nabcěline 1ěěline 3ě\nŁódźě\n") << QStringList{"abc", "Łódź", "zebra"} << "abc"
+      << QStringList{"line 1", "", "line 3"} << false;
+  QTest::newRow("LF, CR, no last end") << "file" << QByteArray("b\xEC\nc\xEC\ra\xEC\xEC") << QStringList{"a", "b", "c"}
+                                       << "a" << QStringList{""} << false;
+  QTest::newRow("unterminated piece") << "file" << dat("aěline 1ětail\n") << QStringList{"a"} << "a"
+                                      << QStringList{"line 1"} << false;
+  QTest::newRow("line without mark") << "file" << dat("just a name\n") << QStringList{"just a name"}
+                                     << "just a name" << QStringList{} << false;
+  QTest::newRow("empty line") << "file" << dat("\nběBě\n") << QStringList{"", "b"} << "" << QStringList{} << false;
+  QTest::newRow("NUL") << "file" << QByteArray("a\xEC" "A\xEC\r\n\0b\xEC\r\n", 12) << QStringList{"a"} << "a"
+                       << QStringList{"A"} << false;
+  QTest::newRow("unreadable") << "directory" << QByteArray() << QStringList{} << "Nienazwany" << QStringList{}
+                              << true;
+}
+
+void TestEntryStore::startUp()
+{
+  QFETCH(QString, kind);
+  QFETCH(QByteArray, bytes);
+  QFETCH(QStringList, listed);
+  QFETCH(QString, name);
+  QFETCH(QStringList, memo);
+  QFETCH(bool, cannotOpen);
+  Kwillo k;
+  if (kind == "file")
+    k.writeFile(bytes);
+  else if (kind == "directory")
+    QVERIFY(QDir(k.dir.path()).mkdir("Vorlyx.DAT"));
+  k.start();
+  QCOMPARE(k.listed(), listed);
+  QCOMPARE(k.view.name, name);
+  QCOMPARE(k.view.memo, memo);
+  QCOMPARE(k.view.errors, cannotOpen ? QStringList{"Cannot open file " + k.path} : QStringList{});
+  QVERIFY(!k.store.TextModified);
+  QCOMPARE(k.store.EntryLoaded, !listed.isEmpty());
+  QVERIFY(k.view.messages.isEmpty() && k.view.questions.isEmpty());
+}
+
+void TestEntryStore::showUnknownName()
+{
+  Kwillo k;
+  k.writeFile(dat("aěAě\n"));
+  k.start();
+  k.store.EntryLoaded = false;
+  k.store.ShowEntry("nobody");
+  QCOMPARE(k.view.name, QString());
+  QCOMPARE(k.view.memo, QStringList{});
+  // Emptying the memo is no change of the user's, and the flags stay as they were.
+  QVERIFY(!k.store.TextModified);
+  QVERIFY(!k.store.EntryLoaded);
+  k.store.TextModified = true;
+  k.store.ShowEntry("nobody");
+  QVERIFY(k.store.TextModified);
+}
+
+void TestEntryStore::duplicateNamesShowTheFirst()
+{
+  Kwillo k;
+  k.writeFile(dat("xěfirstě\nxěsecondě\n"));
+  k.start();
+  QCOMPARE(k.listed(), (QStringList{"x", "x"}));
+  k.store.SelectIndex(1);
+  k.store.ShowSelectedAfterClick();
+  QCOMPARE(k.view.memo, QStringList{"first"});
+}
+
+// --- counter and Index
+
+void TestEntryStore::counterText_data()
+{
+  QTest::addColumn<qsizetype>("position");
+  QTest::addColumn<qsizetype>("count");
+  QTest::addColumn<QString>("text");
+  QTest::newRow("third of 42") << qsizetype(3) << qsizetype(42) << "000003 / 000042";
+  QTest::newRow("none of 42") << qsizetype(0) << qsizetype(42) << "000000 / 000042";
+  QTest::newRow("six digits") << qsizetype(999999) << qsizetype(999999) << "999999 / 999999";
+  QTest::newRow("seven digits whole") << qsizetype(12) << qsizetype(1000000) << "000012 / 1000000";
+  QTest::newRow("both long") << qsizetype(1234567) << qsizetype(12345678) << "1234567 / 12345678";
+}
+
+void TestEntryStore::counterText()
+{
+  QFETCH(qsizetype, position);
+  QFETCH(qsizetype, count);
+  QFETCH(QString, text);
+  QCOMPARE(EntryStore::CounterText(position, count), text);
+}
+
+void TestEntryStore::counterAndIndex()
+{
+  Kwillo k;
+  QSignalSpy changed(&k.store, &EntryStore::counterChanged);
+  // An empty list computes the caption it already has: nothing changes, Index keeps "0".
+  k.store.UpdateCounter();
+  QCOMPARE(changed.size(), 0);
+  QCOMPARE(k.store.CounterCaption(), QStringLiteral("000000 / 000000"));
+  QCOMPARE(k.store.IndexCaption(), QStringLiteral("0"));
+
+  QList<QByteArray> names;
+  for (int i = 0; i < 42; ++i)
+    names.append("name " + QByteArray::number(100 + i));
+  k.store.names().fill(names);
+  k.store.SelectIndex(2);
+  k.store.UpdateCounter();
+  QCOMPARE(k.store.CounterCaption(), QStringLiteral("000003 / 000042"));
+  QCOMPARE(k.store.IndexCaption(), QStringLiteral("2"));
+  QCOMPARE(changed.size(), 1);
+  QCOMPARE(changed[0], (QVariantList{"000003 / 000042", "2"}));
+  k.store.UpdateCounter();
+  QCOMPARE(changed.size(), 1);
+
+  k.store.SelectIndex(-1);
+  k.store.UpdateCounter();
+  QCOMPARE(k.store.CounterCaption(), QStringLiteral("000000 / 000042"));
+  QCOMPARE(k.store.IndexCaption(), QStringLiteral("-1"));
+}
+
+void TestEntryStore::selectionFollowsItsItem()
+{
+  Kwillo k;
+  QSignalSpy changed(&k.store, &EntryStore::selectionChanged);
+  k.store.names().fill({"a", "c", "e"});
+  k.store.SelectIndex(1);
+  k.store.SelectIndex(1);
+  QCOMPARE(changed.size(), 1);
+
+  k.store.names().add("b");
+  QCOMPARE(k.selected(), QStringLiteral("c"));
+  k.store.names().add("d");
+  QCOMPARE(k.selected(), QStringLiteral("c"));
+  k.store.names().removeAt(0);
+  QCOMPARE(k.selected(), QStringLiteral("c"));
+  QCOMPARE(changed.last(), QVariantList{1});
+  k.store.names().removeAt(k.store.SelectedIndex());
+  QCOMPARE(k.store.SelectedIndex(), -1);
+  QCOMPARE(changed.last(), QVariantList{-1});
+
+  k.store.SelectIndex(0);
+  k.store.names().fill({"x"});
+  QCOMPARE(k.store.SelectedIndex(), -1);
+  k.store.SelectIndex(7);
+  QCOMPARE(k.store.SelectedIndex(), -1);
+}
+
+// --- browsing
+
+void TestEntryStore::search_data()
+{
+  QTest::addColumn<int>("startRow");
+  QTest::addColumn<QStringList>("typed");  // the search field after each key release
+  QTest::addColumn<QString>("selected");
+  // listed: abc, Abd, ąbc, b, Łódź
+  QTest::newRow("AB selects abc before Abd") << -1 << QStringList{"A", "AB"} << "abc";
+  QTest::newRow("ABCD keeps abc") << -1 << QStringList{"A", "AB", "ABC", "ABCD"} << "abc";
+  QTest::newRow("ABD") << -1 << QStringList{"A", "AB", "ABD"} << "Abd";
+  QTest::newRow("no match keeps the selection") << 3 << QStringList{"X"} << "b";
+  QTest::newRow("empty selects the first") << 3 << QStringList{"B", ""} << "abc";
+  QTest::newRow("ĄB matches ąbc") << -1 << QStringList{"Ą", "ĄB"} << "ąbc";
+  QTest::newRow("Ł matches Łódź") << -1 << QStringList{"Ł"} << "Łódź";
+  QTest::newRow("ŁÓDŹ matches Łódź") << -1 << QStringList{"ŁÓDŹ"} << "Łódź";
+  QTest::newRow("character of no code page") << 1 << QStringList{"AЖ"} << "Abd";
+}
+
+void TestEntryStore::search()
+{
+  QFETCH(int, startRow);
+  QFETCH(QStringList, typed);
+  QFETCH(QString, selected);
+  Kwillo k;
+  k.writeFile(dat("abcě\nAbdě\nąbcě\nbě\nŁódźě\n"));
+  k.start();
+  QCOMPARE(k.listed(), (QStringList{"abc", "Abd", "ąbc", "b", "Łódź"}));
+  k.store.SelectIndex(startRow);
+  for (const QString &text : typed)
+    k.store.SearchKeyUp(text);
+  QCOMPARE(k.selected(), selected);
+  // The search selects without showing.
+  QCOMPARE(k.view.name, QStringLiteral("abc"));
+}
+
+void TestEntryStore::showSelected_data()
+{
+  QTest::addColumn<int>("action");
+  QTest::addColumn<bool>("modified");
+  QTest::addColumn<int>("answer");
+  QTest::addColumn<bool>("asked");
+  QTest::addColumn<bool>("shows");
+  QTest::newRow("click") << int(Click) << false << 0 << false << true;
+  QTest::newRow("click, changes, yes") << int(Click) << true << 6 << true << true;
+  QTest::newRow("click, changes, no") << int(Click) << true << 7 << true << false;
+  QTest::newRow("click, changes, closed") << int(Click) << true << 2 << true << false;
+  QTest::newRow("list Enter") << int(ListEnter) << false << 0 << false << true;
+  QTest::newRow("list Enter, changes, no") << int(ListEnter) << true << 7 << true << false;
+  QTest::newRow("list other key") << int(ListOtherKey) << true << 6 << false << false;
+  QTest::newRow("search Enter") << int(SearchEnter) << false << 0 << false << true;
+  QTest::newRow("search Enter, changes, yes") << int(SearchEnter) << true << 6 << true << true;
+  QTest::newRow("search Enter, changes, no") << int(SearchEnter) << true << 7 << true << false;
+  QTest::newRow("search Enter, empty field") << int(SearchEnterEmptyField) << false << 0 << false << false;
+  QTest::newRow("search other key") << int(SearchOtherKey) << false << 0 << false << false;
+}
+
+void TestEntryStore::showSelected()
+{
+  QFETCH(int, action);
+  QFETCH(bool, modified);
+  QFETCH(int, answer);
+  QFETCH(bool, asked);
+  QFETCH(bool, shows);
+  Kwillo k;
+  k.writeFile(dat("aěAě\nběBě\n"));
+  k.start();
+  if (modified)
+    k.view.setMemoLines({"changed"});
+  const QStringList memoBefore = k.view.memo;
+  k.view.answers = {answer};
+  k.select("b");
+  switch (Action(action)) {
+  case Click: k.store.ShowSelectedAfterClick(); break;
+  case ListEnter: k.store.ListKeyPress(QChar(13)); break;
+  case ListOtherKey: k.store.ListKeyPress(u'x'); break;
+  case SearchEnter: k.store.SearchKeyPress(QChar(13), "B"); break;
+  case SearchEnterEmptyField: k.store.SearchKeyPress(QChar(13), QString()); break;
+  case SearchOtherKey: k.store.SearchKeyPress(u'B', "B"); break;
+  }
+  QCOMPARE(k.view.questions, asked ? QStringList{Discard} : QStringList{});
+  QCOMPARE(k.view.name, shows ? "b" : "a");
+  QCOMPARE(k.view.memo, shows ? QStringList{"B"} : memoBefore);
+  QCOMPARE(k.store.TextModified, modified && !shows);
+  QCOMPARE(k.selected(), QStringLiteral("b"));
+}
+
+// --- editing
+
+void TestEntryStore::newEntry_data()
+{
+  QTest::addColumn<bool>("modified");
+  QTest::addColumn<int>("answer");
+  QTest::addColumn<bool>("goesOn");
+  QTest::newRow("unchanged text") << false << 0 << true;
+  QTest::newRow("changes, yes") << true << 6 << true;
+  QTest::newRow("changes, no") << true << 7 << false;
+}
+
+void TestEntryStore::newEntry()
+{
+  QFETCH(bool, modified);
+  QFETCH(int, answer);
+  QFETCH(bool, goesOn);
+  Kwillo k;
+  k.writeFile(dat("aěAě\nběBě\n"));
+  k.start();
+  k.select("b");
+  if (modified)
+    k.view.setMemoLines({"changed"});
+  k.view.answers = {answer};
+  k.store.NewEntry();
+  QCOMPARE(k.view.questions, modified ? QStringList{Discard} : QStringList{});
+  QCOMPARE(k.view.name, goesOn ? "Nienazwany" : "a");
+  QCOMPARE(k.view.nameSelected, goesOn);
+  QCOMPARE(k.view.memo, goesOn ? QStringList{} : QStringList{"changed"});
+  QCOMPARE(k.store.TextModified, !goesOn);
+  QCOMPARE(k.store.EntryLoaded, !goesOn);
+  QCOMPARE(k.selected(), QStringLiteral("b"));
+}
+
+void TestEntryStore::saveRefused_data()
+{
+  QTest::addColumn<bool>("shownFirst");  // else a new entry
+  QTest::addColumn<QString>("name");
+  QTest::addColumn<QStringList>("memo");
+  QTest::addColumn<QString>("message");
+  const QString markMessage = QStringLiteral("Nie możesz używać znaku \"ě\"!");
+  const QString unsavable = QStringLiteral("Tekst zawiera znaki, których nie można zapisać!");
+  QTest::newRow("empty name") << true << "" << QStringList{"x"} << QStringLiteral("Musisz podać jakąś nazwę!");
+  QTest::newRow("mark in the name") << true << "běd" << QStringList{"x"} << markMessage;
+  QTest::newRow("mark in the body") << true << "abc" << QStringList{"one", "twoěthree"} << markMessage;
+  QTest::newRow("name of no code page") << true << "Жук" << QStringList{"x"} << unsavable;
+  QTest::newRow("body of no code page") << true << "abc" << QStringList{"😀"} << unsavable;
+  QTest::newRow("line end in the body") << true << "abc" << QStringList{"one\rtwo"} << unsavable;
+  QTest::newRow("new entry, name taken") << false << "abc" << QStringList{} << "Wpis o tej nazwie już istnieje!";
+  QTest::newRow("new entry, name taken in other case") << false << "ABC" << QStringList{}
+                                                       << "Wpis o tej nazwie już istnieje!";
+  QTest::newRow("new entry, polish capitals") << false << "ŁÓDŹ" << QStringList{} << "Wpis o tej nazwie już istnieje!";
+}
+
+void TestEntryStore::saveRefused()
+{
+  QFETCH(bool, shownFirst);
+  QFETCH(QString, name);
+  QFETCH(QStringList, memo);
+  QFETCH(QString, message);
+  Kwillo k;
+  const QByteArray bytes = dat("abcěAě\nłódźěLě\n");
+  k.writeFile(bytes);
+  k.start();
+  if (!shownFirst)
+    k.store.NewEntry();
+  k.view.name = name;
+  k.view.setMemoLines(memo);
+  const QList<QByteArray> tipsy = k.store.Tipsy;
+  const QStringList listed = k.listed();
+  k.store.SaveEntry();
+  QCOMPARE(k.view.messages, QStringList{message});
+  QCOMPARE(k.store.Tipsy, tipsy);
+  QCOMPARE(k.listed(), listed);
+  QCOMPARE(k.file(), bytes);
+  QVERIFY(k.store.TextModified);
+  QCOMPARE(k.store.EntryLoaded, shownFirst);
+}
+
+void TestEntryStore::save_data()
+{
+  QTest::addColumn<QString>("shown");  // empty: a new entry
+  QTest::addColumn<QString>("name");
+  QTest::addColumn<QStringList>("memo");
+  QTest::addColumn<QByteArray>("file");
+  QTest::addColumn<QStringList>("listed");
+  QTest::newRow("new entry") << "" << "a" << QStringList{"1", "", "3"} << dat("běBě\ncěCě\naě1ěě3ě\n")
+                             << QStringList{"a", "b", "c"};
+  QTest::newRow("new, empty memo") << "" << "a" << QStringList{} << dat("běBě\ncěCě\naě\n")
+                                   << QStringList{"a", "b", "c"};
+  QTest::newRow("new, empty last line") << "" << "a" << QStringList{"x", ""} << dat("běBě\ncěCě\naěxěě\n")
+                                        << QStringList{"a", "b", "c"};
+  QTest::newRow("new, trailing blank is another name") << "" << "b " << QStringList{"x"}
+                                                       << dat("běBě\ncěCě\nb ěxě\n") << QStringList{"b", "b ", "c"};
+  QTest::newRow("new, polish name") << "" << "Żółw" << QStringList{"zażółć"} << dat("běBě\ncěCě\nŻółwězażółćě\n")
+                                    << QStringList{"b", "c", "Żółw"};
+  QTest::newRow("own name: moves to the end") << "b" << "b" << QStringList{"B2"} << dat("cěCě\nběB2ě\n")
+                                              << QStringList{"b", "c"};
+  QTest::newRow("other's exact name replaces it") << "b" << "c" << QStringList{"B"} << dat("běBě\ncěBě\n")
+                                                  << QStringList{"b", "c"};
+  QTest::newRow("rename is a copy") << "b" << "d" << QStringList{"B"} << dat("běBě\ncěCě\nděBě\n")
+                                    << QStringList{"b", "c", "d"};
+  QTest::newRow("other case only: added beside") << "b" << "C" << QStringList{"B"} << dat("běBě\ncěCě\nCěBě\n")
+                                                 << QStringList{"b", "C", "c"};
+}
+
+void TestEntryStore::save()
+{
+  QFETCH(QString, shown);
+  QFETCH(QString, name);
+  QFETCH(QStringList, memo);
+  QFETCH(QByteArray, file);
+  QFETCH(QStringList, listed);
+  Kwillo k;
+  k.writeFile(dat("běBě\ncěCě\n"));
+  k.start();
+  if (shown.isEmpty())
+    k.store.NewEntry();
+  else
+    k.show(shown);
+  k.view.name = name;
+  k.view.setMemoLines(memo);
+  k.store.SaveEntry();
+  QCOMPARE(k.view.messages, QStringList{});
+  QCOMPARE(k.view.errors, QStringList{});
+  QCOMPARE(k.file(), file);
+  QCOMPARE(k.listed(), listed);
+  QVERIFY(k.listMatchesStore());
+  QCOMPARE(k.selected(), name);
+  QVERIFY(!k.store.TextModified);
+  QVERIFY(k.store.EntryLoaded);
+  QVERIFY(k.store.CounterCaption().endsWith(QStringLiteral(" / 00000") + QString::number(listed.size())));
+  // Saving leaves the screen as typed.
+  QCOMPARE(k.view.name, name);
+  QCOMPARE(k.view.memo, memo);
+}
+
+void TestEntryStore::saveReplacesOnlyTheExactName()
+{
+  Kwillo k;
+  k.writeFile(dat("Abcě1ě\nabcě2ě\n"));
+  k.start();
+  QCOMPARE(k.listed(), (QStringList{"Abc", "abc"}));
+
+  // Replacing "abc" leaves "Abc" and its item alone, though "Abc" matches first without case.
+  k.show("abc");
+  k.view.setMemoLines({"3"});
+  k.store.SaveEntry();
+  QCOMPARE(k.file(), dat("Abcě1ě\nabcě3ě\n"));
+  QCOMPARE(k.listed(), (QStringList{"Abc", "abc"}));
+  QCOMPARE(k.selected(), QStringLiteral("abc"));
+
+  // Saved once more, it replaces itself.
+  k.view.setMemoLines({"4"});
+  k.store.SaveEntry();
+  QCOMPARE(k.file(), dat("Abcě1ě\nabcě4ě\n"));
+
+  // Deleted, it is a new entry again, and "Abc" now takes its name.
+  k.view.answers = {6};
+  k.store.DeleteEntry();
+  QCOMPARE(k.file(), dat("Abcě1ě\n"));
+  k.store.SaveEntry();
+  QCOMPARE(k.view.messages, QStringList{"Wpis o tej nazwie już istnieje!"});
+  QCOMPARE(k.file(), dat("Abcě1ě\n"));
+}
+
+void TestEntryStore::deleteThenSaveStoresAgain()
+{
+  Kwillo k;
+  k.writeFile(dat("aěAě\nběBě\n"));
+  k.start();
+  k.view.answers = {6};
+  k.store.DeleteEntry();
+  QCOMPARE(k.file(), dat("běBě\n"));
+  // The deleted entry stays on screen; saved at once, it is stored again.
+  QCOMPARE(k.view.name, QStringLiteral("a"));
+  QCOMPARE(k.view.memo, QStringList{"A"});
+  k.store.SaveEntry();
+  QCOMPARE(k.view.messages, QStringList{});
+  QCOMPARE(k.file(), dat("běBě\naěAě\n"));
+  QCOMPARE(k.selected(), QStringLiteral("a"));
+  QVERIFY(k.listMatchesStore());
+}
+
+void TestEntryStore::deleteEntry_data()
+{
+  QTest::addColumn<QString>("file");
+  QTest::addColumn<QString>("select");  // empty: nothing selected
+  QTest::addColumn<int>("answer");
+  QTest::addColumn<QString>("question");
+  QTest::addColumn<QString>("fileAfter");
+  QTest::addColumn<QString>("counter");
+  QTest::newRow("nothing selected") << "aěAě\nběBě\n" << "" << 6 << "" << "aěAě\nběBě\n" << "000000 / 000000";
+  QTest::newRow("answer no") << "aěAě\nběBě\n" << "b" << 7 << "Skasować \"b\"?" << "aěAě\nběBě\n"
+                             << "000000 / 000000";
+  QTest::newRow("answer yes") << "aěAě\nběBě\n" << "b" << 6 << "Skasować \"b\"?" << "aěAě\n" << "000000 / 000001";
+  QTest::newRow("the shown entry") << "aěAě\nběBě\n" << "a" << 6 << "Skasować \"a\"?" << "běBě\n"
+                                   << "000000 / 000001";
+  QTest::newRow("the only entry") << "żółwěZě\n" << "żółw" << 6 << "Skasować \"żółw\"?" << "" << "000000 / 000000";
+}
+
+void TestEntryStore::deleteEntry()
+{
+  QFETCH(QString, file);
+  QFETCH(QString, select);
+  QFETCH(int, answer);
+  QFETCH(QString, question);
+  QFETCH(QString, fileAfter);
+  QFETCH(QString, counter);
+  Kwillo k;
+  k.writeFile(dat(file));
+  k.start();
+  k.store.UpdateCounter();  // a tick of the window's timer
+  const QString shownName = k.view.name;
+  const QStringList shownMemo = k.view.memo;
+  if (select.isEmpty())
+    k.store.SelectIndex(-1);
+  else
+    k.select(select);
+  k.view.answers = {answer};
+  k.store.DeleteEntry();
+  const bool deleted = answer == 6 && !select.isEmpty();
+  QCOMPARE(k.view.questions, question.isEmpty() ? QStringList{} : QStringList{question});
+  QCOMPARE(k.file(), dat(fileAfter));
+  QVERIFY(k.listMatchesStore());
+  QCOMPARE(k.store.EntryLoaded, !deleted);
+  if (deleted) {
+    QCOMPARE(k.store.SelectedIndex(), -1);
+    QCOMPARE(k.store.CounterCaption(), counter);
+    QCOMPARE(k.store.IndexCaption(), QStringLiteral("-1"));
+  }
+  // The deleted entry stays on screen.
+  QCOMPARE(k.view.name, shownName);
+  QCOMPARE(k.view.memo, shownMemo);
+}
+
+// --- failures: nothing stored is lost
+
+void TestEntryStore::saveOnFullDisk()
+{
+  Kwillo k;
+  TmpfsMount disk(k.dir.path(), 64 * 1024);
+  MOUNT_OR_SKIP(disk);
+  const QByteArray bytes = dat("aěAě\n");
+  k.writeFile(bytes);
+  k.start();
+  k.store.NewEntry();
+  k.view.name = "big";
+  k.view.setMemoLines(QStringList(100, QString(1000, u'x')));
+  k.store.SaveEntry();
+  QCOMPARE(k.view.errors, QStringList{"Stream write error"});
+  QCOMPARE(k.file(), bytes);
+  // The change stays in memory, unsaved.
+  QCOMPARE(k.store.Tipsy.size(), 2);
+  QCOMPARE(k.listed(), (QStringList{"a", "big"}));
+  QVERIFY(k.store.TextModified);
+  QVERIFY(!k.store.EntryLoaded);
+  QCOMPARE(k.selected(), QStringLiteral("a"));
+  QCOMPARE(QDir(k.dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"Vorlyx.DAT"});
+}
+
+void TestEntryStore::readOnlyFolder()
+{
+  Kwillo k;
+  TmpfsMount disk(k.dir.path(), 64 * 1024);
+  MOUNT_OR_SKIP(disk);
+  const QByteArray bytes = dat("aěAě\nběBě\n");
+  k.writeFile(bytes);
+  k.start();
+  QVERIFY(disk.makeReadOnly());
+  const QString cannotCreate = "Cannot create file " + k.path;
+
+  k.view.setMemoLines({"A2"});
+  k.store.SaveEntry();
+  QCOMPARE(k.view.errors, QStringList{cannotCreate});
+  QCOMPARE(k.file(), bytes);
+  QVERIFY(k.store.TextModified);
+  QCOMPARE(k.store.Tipsy.last(), dat("aěA2ě"));
+
+  k.select("b");
+  k.view.answers = {6};
+  k.store.DeleteEntry();
+  QCOMPARE(k.view.errors, (QStringList{cannotCreate, cannotCreate}));
+  QCOMPARE(k.file(), bytes);
+  QCOMPARE(k.listed(), QStringList{"a"});
+  QVERIFY(k.store.EntryLoaded);
+}
+
+void TestEntryStore::unreadableFileIsNeverOverwritten()
+{
+  Kwillo k;
+  QVERIFY(QDir(k.dir.path()).mkdir("Vorlyx.DAT"));
+  k.start();
+  k.view.errors.clear();
+  k.store.NewEntry();
+  k.view.name = "a";
+  k.view.setMemoLines({"A"});
+  k.store.SaveEntry();
+  QCOMPARE(k.view.errors, QStringList{"The data file " + k.path +
+                                      " could not be read whole at start and was not overwritten"});
+  QVERIFY(QFileInfo(k.path).isDir());
+  QCOMPARE(k.listed(), QStringList{"a"});
+  QVERIFY(k.store.TextModified);
+  QVERIFY(!k.store.EntryLoaded);
+}
+
+void TestEntryStore::fileCutAtNulIsNeverOverwritten()
+{
+  Kwillo k;
+  const QByteArray bytes("a\xEC" "A\xEC\r\n\0b\xEC" "B\xEC\r\n", 14);
+  k.writeFile(bytes);
+  k.start();
+  QCOMPARE(k.listed(), QStringList{"a"});
+  k.view.setMemoLines({"A2"});
+  k.store.SaveEntry();
+  QCOMPARE(k.view.errors, QStringList{"The data file " + k.path +
+                                      " could not be read whole at start and was not overwritten"});
+  QCOMPARE(k.file(), bytes);
+  QCOMPARE(k.store.Tipsy, QList<QByteArray>{dat("aěA2ě")});
+}
+
+QTEST_GUILESS_MAIN(TestEntryStore)
+#include "tst_entrystore.moc"
