@@ -124,6 +124,8 @@ std::vector<const MenuItem *> matchFor(QWidget *w, int shortCut) {
 
 PopupMenu::PopupMenu(std::vector<MenuItem> items, QObject *parent)
     : QObject(parent), root(std::move(items)), qmenu(new QMenu(qobject_cast<QWidget *>(parent))) {
+  // The parent widget may delete the menu first when the window goes.
+  connect(qmenu, &QObject::destroyed, this, [this] { qmenu = nullptr; });
   addItems(qmenu, root, {});
 }
 
@@ -179,7 +181,10 @@ void PopupMenu::run(const std::vector<const MenuItem *> &chain) {
     chain.back()->onClick();
 }
 
-void PopupMenu::popup(const QPoint &globalPos) { qmenu->popup(globalPos); }
+void PopupMenu::popup(const QPoint &globalPos) {
+  if (qmenu)
+    qmenu->popup(globalPos);
+}
 
 void PopupMenu::attachTo(QWidget *w) {
   w->setProperty(MenuProperty, QVariant::fromValue(static_cast<QObject *>(this)));
