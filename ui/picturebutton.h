@@ -5,7 +5,8 @@
 //
 // Signals come in the order the handlers expect: mouseDown on every press (any button),
 // then, for a left release over the button, clicked (which may run a modal dialog to
-// its end), then mouseUp. The second press of a double-click is no click.
+// its end), then mouseUp. The second press of a double-click is no click. Only the left
+// button captures the mouse: the release of another button outside it is not its own.
 
 #include <QPixmap>
 #include <QWidget>
@@ -34,5 +35,6 @@ private:
   QPixmap frames[2];
   QRgb transparent = 0;
   int glyph = 0;
+  bool leftPressed = false;
   bool doubleClickPress = false;
 };
