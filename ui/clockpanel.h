@@ -4,6 +4,7 @@
 
 #include <QFrame>
 #include <QString>
+#include <QTime>
 
 class QTimer;
 
