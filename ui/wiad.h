@@ -3,6 +3,7 @@
 // Result codes: 1 OK, 6 for "t"/"T", 7 for Esc/"n"/"N", 2 when the window system closes it.
 
 #include <QDialog>
+#include <QPoint>
 
 class QLabel;
 class PictureButton;
@@ -20,6 +21,28 @@ public:
 protected:
   void keyPressEvent(QKeyEvent *e) override;  // FormKeyPress
   void reject() override;
+
+private:
+  void _OKMouseDown();
+  void _OKMouseUp();
+  void _OKClick();
+  int clickedCode = 0;  // set by a click, acted on once the knob is released
 };
 
 extern TForm2 *Form2;
+
+// Pieces the skinned dialogs are built from.
+namespace SkinDialog {
+// A frameless fixed-size dialog window with its title.
+void SetUpWindow(QDialog *dialog, const QSize &size, const QString &title);
+// A plain picture of the skin at a place.
+QLabel *Picture(QWidget *parent, const QString &name, QPoint at);
+// A knob of the "knob" strip at a place.
+PictureButton *Knob(QWidget *parent, QPoint at);
+// The message label over the dialog picture's bar: fixed, centred, cut at both edges.
+QLabel *MessageLabel(QWidget *parent);
+// Left and top that centre the window on the primary screen.
+void CentreOnScreen(QWidget *window);
+// The key table of both dialogs: 6 for "t"/"T", 7 for Esc/"n"/"N", else 0.
+int KeyCode(const QKeyEvent *e);
+}  // namespace SkinDialog

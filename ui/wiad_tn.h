@@ -21,6 +21,13 @@ public:
 protected:
   void keyPressEvent(QKeyEvent *e) override;  // FormKeyPress
   void reject() override;
+
+private:
+  void AnimatedImage1MouseDown(PictureButton *knob);  // either knob
+  void AnimatedImage1MouseUp(PictureButton *knob);
+  void AnimatedImage1Click();
+  void _OKClick();
+  int clickedCode = 0;  // set by a click, acted on once the knob is released
 };
 
 extern TForm3 *Form3;
