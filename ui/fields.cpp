@@ -117,10 +117,13 @@ MemoEdit::MemoEdit(QWidget *parent)
 
 QStringList MemoEdit::shownLines()
 {
-  // Before the first showing the wrap width is not yet known.
-  if (testAttribute(Qt::WA_PendingResizeEvent)) {
-    QResizeEvent resize(size(), size());
-    QCoreApplication::sendEvent(this, &resize);
+  // Before the first showing the wrap width is not yet known: the memo's resize places the
+  // viewport, the viewport's resize sets the width.
+  for (QWidget *w : {static_cast<QWidget *>(this), viewport()}) {
+    if (w->testAttribute(Qt::WA_PendingResizeEvent)) {
+      QResizeEvent resize(w->size(), QSize());
+      QCoreApplication::sendEvent(w, &resize);
+    }
   }
   auto *layout = qobject_cast<QPlainTextDocumentLayout *>(document()->documentLayout());
   QStringList lines;

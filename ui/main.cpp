@@ -19,6 +19,8 @@
 #include <QMouseEvent>
 #include <QTimer>
 
+#include <utility>
+
 TForm1 *Form1 = nullptr;
 
 namespace {
@@ -180,6 +182,17 @@ void TForm1::createControls()
   _CLOCK->setFont(arial(12, false));
   colourField(_CLOCK, QPalette::Window, QPalette::WindowText);
 
+  const std::pair<QWidget *, const char *> names[] = {
+      {_TLO, "_TLO"},       {_NOWY, "_NOWY"},       {Image2, "Image2"},   {_ZAPISZ, "_ZAPISZ"},
+      {Image8, "Image8"},   {Image9, "Image9"},     {Image10, "Image10"}, {Image11, "Image11"},
+      {Image12, "Image12"}, {_USUN, "_USUN"},       {_KOPIUJ, "_KOPIUJ"}, {_WYTNIJ, "_WYTNIJ"},
+      {_WKLEJ, "_WKLEJ"},   {_LOGO, "_LOGO"},       {_ABOUT, "_ABOUT"},   {_MINI, "_MINI"},
+      {_CLOSE, "_CLOSE"},   {Index, "Index"},       {mode, "mode"},       {_LISTA, "_LISTA"},
+      {_TRESC, "_TRESC"},   {_NAZWA, "_NAZWA"},     {_LICZNIK, "_LICZNIK"}, {_SZUKAJ, "_SZUKAJ"},
+      {_CLOCK, "_CLOCK"}};
+  for (const auto &[w, name] : names)
+    w->setObjectName(QLatin1String(name));
+
   for (QWidget *surface : {static_cast<QWidget *>(_TLO), static_cast<QWidget *>(_LOGO),
                            static_cast<QWidget *>(_LICZNIK)})
     surface->installEventFilter(this);
@@ -269,11 +282,8 @@ void TForm1::createPopupMenu()
   const QList<QWidget *> carriers = {_TLO, _NOWY, Image2, _ZAPISZ, Image8, Image9, Image10, Image11,
                                      Image12, _USUN, _KOPIUJ, _WYTNIJ, _WKLEJ, _LOGO, _ABOUT, _MINI,
                                      _CLOSE, _LISTA, _TRESC, _NAZWA, _LICZNIK, _SZUKAJ, _CLOCK};
-  for (QWidget *w : carriers) {
-    // Our menu instead of the fields' own.
-    w->setContextMenuPolicy(Qt::PreventContextMenu);
+  for (QWidget *w : carriers)
     PopupMenu1->attachTo(w);
-  }
 }
 
 // --- start-up and closing
