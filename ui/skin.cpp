@@ -1,13 +1,15 @@
 #include "skin.h"
 
-#include <QHash>
+#include <QPixmapCache>
 
 QPixmap SkinPicture(const QString &name)
 {
-  // Pictures are shared by several controls; load each once.
-  static QHash<QString, QPixmap> cache;
-  auto it = cache.find(name);
-  if (it == cache.end())
-    it = cache.insert(name, QPixmap(QStringLiteral(":/skin/%1.png").arg(name)));
-  return it.value();
+  // Several controls share a picture; Qt's cache keeps one copy and goes with the application.
+  const QString path = QStringLiteral(":/skin/%1.png").arg(name);
+  QPixmap pixmap;
+  if (!QPixmapCache::find(path, &pixmap)) {
+    pixmap.load(path);
+    QPixmapCache::insert(path, pixmap);
+  }
+  return pixmap;
 }
