@@ -1,3 +1,4 @@
 # tests of the window part
 kwillo_test(tst_snap SOURCES tst_snap.cpp LIBS ui)
 kwillo_test(tst_mainwindow SOURCES tst_mainwindow.cpp LIBS ui)
+kwillo_test(tst_screenshot SOURCES tst_screenshot.cpp LIBS ui XVFB)

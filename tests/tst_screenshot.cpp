@@ -1,0 +1,161 @@
+// The real window on an X server with a window manager: what reaches the screen, and a drag
+// with the real pointer.
+
+#include "main.h"
+#include "skin.h"
+#include "skinstyle.h"
+#include "wiad.h"
+#include "wiad_tn.h"
+
+#include <QApplication>
+#include <QProcess>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+const QPoint Centred(197, 179);  // 630x410 on the 1024x768 screen
+const QColor FieldColour(152, 175, 169);
+
+// A frame-0 pixel of the knob strip that the pressed frame draws differently.
+QPoint knobPixel()
+{
+  const QImage strip = SkinPicture(QStringLiteral("knob")).toImage();
+  const QRgb transparent = strip.pixel(0, strip.height() - 1);
+  for (int y = 8; y < 24; ++y)
+    for (int x = 8; x < 24; ++x)
+      if (strip.pixel(x, y) != transparent && strip.pixel(x, y) != strip.pixel(x + 31, y))
+        return {x, y};
+  return {-1, -1};
+}
+
+QImage grabScreen()
+{
+  return QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// Runs xdotool with these commands and waits for it while the window handles what it sends.
+bool xdotool(const QStringList &commands)
+{
+  QProcess tool;
+  tool.start(QStringLiteral("xdotool"), commands);
+  if (!tool.waitForStarted())
+    return false;
+  QDeadlineTimer deadline(20000);
+  while (tool.state() != QProcess::NotRunning && !deadline.hasExpired())
+    QTest::qWait(20);
+  return tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
+}
+
+QStringList dragCommands(QPoint from, QPoint to)
+{
+  const QPoint mid = (from + to) / 2;
+  const auto at = [](QPoint p) { return QStringList{"mousemove", QString::number(p.x()), QString::number(p.y())}; };
+  return at(from) + QStringList{"sleep", "0.2", "mousedown", "1", "sleep", "0.2"} + at(mid) +
+         QStringList{"sleep", "0.2"} + at(to) + QStringList{"sleep", "0.2", "mouseup", "1", "sleep", "0.2"};
+}
+
+}  // namespace
+
+class TestScreenshot : public QObject {
+  Q_OBJECT
+private slots:
+  void initTestCase();
+  void cleanupTestCase();
+  void pixels_data();
+  void pixels();
+  void dragAndSnap();
+
+private:
+  QTemporaryDir dir;
+  std::unique_ptr<TForm1> window;
+  QImage screen;
+};
+
+void TestScreenshot::initTestCase()
+{
+  QApplication::setStyle(new SkinStyle);
+  Form2 = new TForm2;
+  Form3 = new TForm3;
+  window = std::make_unique<TForm1>(dir.path());
+  window->show();
+  QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+  QTest::qWait(500);  // let the window manager place it and the window paint
+  QCOMPARE(QGuiApplication::primaryScreen()->geometry().size(), QSize(1024, 768));
+  QCOMPARE(window->pos(), Centred);
+  QCOMPARE(window->frameGeometry(), window->geometry());
+  QVERIFY(knobPixel().x() >= 0);
+  screen = grabScreen();
+}
+
+void TestScreenshot::cleanupTestCase()
+{
+  window.reset();
+  delete Form3;
+  delete Form2;
+  Form3 = nullptr;
+  Form2 = nullptr;
+}
+
+void TestScreenshot::pixels_data()
+{
+  QTest::addColumn<QPoint>("client");
+  QTest::addColumn<QColor>("expected");
+  const QImage tlo = SkinPicture(QStringLiteral("tlo")).toImage();
+  const auto background = [&tlo](QPoint p) { return QColor(tlo.pixel(p)); };
+  // The window's corners on screen are the picture's: no frame, at the centred place.
+  QTest::newRow("top-left corner") << QPoint(0, 0) << background({0, 0});
+  QTest::newRow("bottom-right corner") << QPoint(629, 409) << background({629, 409});
+  QTest::newRow("between memo and list") << QPoint(420, 200) << background({420, 200});
+  QTest::newRow("above the name field") << QPoint(250, 4) << background({250, 4});
+
+  const QPoint knob = knobPixel();
+  const QImage strip = SkinPicture(QStringLiteral("knob")).toImage();
+  QTest::newRow("_NOWY frame 0") << QPoint(8, 373) + knob << QColor(strip.pixel(knob));
+  QTest::newRow("_WKLEJ frame 0") << QPoint(528, 373) + knob << QColor(strip.pixel(knob));
+
+  QTest::newRow("name field") << QPoint(350, 17) << FieldColour;
+  QTest::newRow("search field") << QPoint(610, 41) << FieldColour;
+  QTest::newRow("empty list") << QPoint(500, 300) << FieldColour;
+  QTest::newRow("empty memo") << QPoint(200, 300) << FieldColour;
+}
+
+void TestScreenshot::pixels()
+{
+  QFETCH(QPoint, client);
+  QFETCH(QColor, expected);
+  QVERIFY(expected.isValid());
+  const QPoint at = Centred + client;
+  QCOMPARE(QColor(screen.pixel(at)), expected);
+}
+
+// Dragging by the background moves the window with the pointer; a release 5 pixels from the
+// left edge makes it flush.
+void TestScreenshot::dragAndSnap()
+{
+  TForm1 &w = *window;
+  w.raise();
+  w.activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(&w));
+  const QPoint grip(420, 200);
+
+  QPoint start = w.pos() + grip;
+  QVERIFY(xdotool(dragCommands(start, start + QPoint(100, 50))));
+  QTRY_COMPARE(w.pos(), Centred + QPoint(100, 50));
+
+  start = w.pos() + grip;
+  QVERIFY(xdotool(dragCommands(start, start - QPoint(w.x() - 5, 0))));
+  QTRY_COMPARE(w.pos(), QPoint(0, Centred.y() + 50));
+
+  QTest::qWait(300);
+  const QImage after = grabScreen();
+  const QImage tlo = SkinPicture(QStringLiteral("tlo")).toImage();
+  QCOMPARE(QColor(after.pixel(QPoint(0, Centred.y() + 50))), QColor(tlo.pixel(0, 0)));
+  QCOMPARE(QColor(after.pixel(QPoint(0, Centred.y() + 50) + grip)), QColor(tlo.pixel(grip)));
+}
+
+QTEST_MAIN(TestScreenshot)
+#include "tst_screenshot.moc"
