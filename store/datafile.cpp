@@ -12,14 +12,16 @@
 
 QList<QByteArray> SplitDataLines(QByteArrayView data, bool *stoppedAtNul)
 {
+  if (stoppedAtNul)
+    *stoppedAtNul = false;
+  if (data.isEmpty())
+    return {};
   const char *begin = data.data();
   const char *end = begin + data.size();
   if (const void *nul = std::memchr(begin, '\0', size_t(data.size()))) {
     if (stoppedAtNul)
       *stoppedAtNul = static_cast<const char *>(nul) + 1 < end;
     end = static_cast<const char *>(nul);
-  } else if (stoppedAtNul) {
-    *stoppedAtNul = false;
   }
 
   // Next CR and next LF are each searched for only once they have been passed, so a file

@@ -36,5 +36,9 @@ private:
     QByteArray key;
   };
   static Item makeItem(const QByteArray &name);
+  static quint64 headOf(QByteArrayView lower);
   std::vector<Item> items;
+  // The first 8 bytes of each lower-cased name, side by side: the search scans these and
+  // looks at a name itself only when its head matches.
+  std::vector<quint64> heads;
 };

@@ -44,6 +44,7 @@ private slots:
   void texts();
   void findPrefix_data();
   void findPrefix();
+  void findPrefixAfterChanges();
 };
 
 void TestNameList::fillSorts_data()
@@ -137,6 +138,11 @@ void TestNameList::findPrefix_data()
   QTest::newRow("no match") << names << "x" << -1;
   QTest::newRow("empty prefix") << names << "" << 0;
   QTest::newRow("empty list") << QStringList{} << "" << -1;
+  const QStringList longNames = {"abcdefghij", "abcdefghik", "abcdefgh"};
+  QTest::newRow("long prefix, second") << longNames << "abcdefghik" << 2;
+  QTest::newRow("long prefix, none") << longNames << "abcdefghiz" << -1;
+  QTest::newRow("eight bytes") << longNames << "abcdefgh" << 0;
+  QTest::newRow("name shorter than prefix") << QStringList{"abc", "abcd"} << "abcd" << 1;
 }
 
 void TestNameList::findPrefix()
@@ -147,6 +153,20 @@ void TestNameList::findPrefix()
   NameList list;
   list.fill(cpList(names));
   QCOMPARE(list.findPrefix(cp(prefix)), row);
+}
+
+void TestNameList::findPrefixAfterChanges()
+{
+  NameList list;
+  list.fill(cpList({"bbb", "ddd"}));
+  list.add(cp("aaa"));
+  list.add(cp("ccc"));
+  list.removeAt(1);  // bbb
+  QCOMPARE(shown(list), (QStringList{"aaa", "ccc", "ddd"}));
+  QCOMPARE(list.findPrefix("a"), 0);
+  QCOMPARE(list.findPrefix("c"), 1);
+  QCOMPARE(list.findPrefix("dd"), 2);
+  QCOMPARE(list.findPrefix("b"), -1);
 }
 
 QTEST_GUILESS_MAIN(TestNameList)
