@@ -329,6 +329,8 @@ void TestMainWindow::focusAndTabOrder()
   w.activateWindow();
   QVERIFY(QTest::qWaitForWindowActive(&w));
   QCOMPARE(QApplication::focusWidget(), w._SZUKAJ);
+  // Typing at once replaces the field's "SZUKAJ".
+  QCOMPARE(w._SZUKAJ->selectedText(), QStringLiteral("SZUKAJ"));
   for (QWidget *next : {static_cast<QWidget *>(w._LISTA), static_cast<QWidget *>(w._NAZWA),
                         static_cast<QWidget *>(w._TRESC)}) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);

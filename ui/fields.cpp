@@ -3,6 +3,7 @@
 #include "cp1250.h"
 
 #include <QCoreApplication>
+#include <QFocusEvent>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMimeData>
@@ -86,6 +87,15 @@ KeyEdit::KeyEdit(bool upperCase, QWidget *parent)
     : QLineEdit(parent)
 {
   setValidator(new Cp1250Validator(upperCase, this));
+}
+
+void KeyEdit::focusInEvent(QFocusEvent *e)
+{
+  QLineEdit::focusInEvent(e);
+  // The field that has the focus when the window first opens offers its text for typing over.
+  if (!hadFocus && e->reason() == Qt::ActiveWindowFocusReason)
+    selectAll();
+  hadFocus = true;
 }
 
 void KeyEdit::keyPressEvent(QKeyEvent *e)

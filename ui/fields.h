@@ -30,8 +30,12 @@ signals:
   void keyReleased();
 
 protected:
+  void focusInEvent(QFocusEvent *e) override;
   void keyPressEvent(QKeyEvent *e) override;
   void keyReleaseEvent(QKeyEvent *e) override;
+
+private:
+  bool hadFocus = false;
 };
 
 // The memo: word wrap at its width, a tab key that types a tab, no foreign characters.
