@@ -6,6 +6,7 @@
 #include "fields.h"
 #include "main.h"
 #include "picturebutton.h"
+#include "popupmenu.h"
 #include "skinstyle.h"
 #include "wiad.h"
 #include "wiad_tn.h"
@@ -120,6 +121,8 @@ private slots:
   void searchSelectsAndEnterShows();
   void counterMirrorsStore();
 
+  void menuOnEveryControl();
+  void shortcutsReachHandlers();
   void editCommandsActOnMemo();
   void pictureButtonsPressAndRun();
   void closeAsksAboutChanges_data();
@@ -533,6 +536,46 @@ void TestMainWindow::counterMirrorsStore()
   w.Store->SelectIndex(-1);
   QTRY_COMPARE(w._LICZNIK->text(), QStringLiteral("000000 / 000042"));
   QCOMPARE(w.Index->text(), QStringLiteral("-1"));
+}
+
+void TestMainWindow::menuOnEveryControl()
+{
+  Program p;
+  TForm1 &w = *p.w;
+  int carriers = 0;
+  for (QWidget *child : w.findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+    if (child == w.Index || child == w.mode || child->isWindow())
+      continue;
+    QCOMPARE(PopupMenu::of(child), w.PopupMenu1);
+    ++carriers;
+  }
+  QCOMPARE(carriers, 23);
+  QCOMPARE(PopupMenu::of(w.Index), nullptr);
+  QCOMPARE(PopupMenu::of(w.mode), nullptr);
+}
+
+// The hidden items' shortcuts, typed in a field, run the window's handlers.
+void TestMainWindow::shortcutsReachHandlers()
+{
+  Program p;
+  TForm1 &w = *p.w;
+  ShortcutDispatch dispatch;
+  qApp->installEventFilter(&dispatch);
+  w.show();
+  w.activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(&w));
+
+  QTest::keyClick(w._SZUKAJ, Qt::Key_A, Qt::ControlModifier);
+  QCOMPARE(w._TRESC->textCursor().selectedText(), QStringLiteral("first line\u2029second"));
+
+  QTest::keyClick(w._SZUKAJ, Qt::Key_N, Qt::ControlModifier);
+  QCOMPARE(w._NAZWA->text(), QStringLiteral("Nienazwany"));
+  QCOMPARE(QApplication::focusWidget(), w._NAZWA);
+
+  QTest::keyClicks(w._NAZWA, QStringLiteral("Delta"));
+  QTest::keyClick(w._NAZWA, Qt::Key_Z, Qt::ControlModifier);
+  QVERIFY(p.fileBytes().endsWith("Delta\xEC\r\n"));
+  qApp->removeEventFilter(&dispatch);
 }
 
 // Copy, Cut, Paste and Select all work on the memo whatever has the focus, and take none.
