@@ -24,6 +24,7 @@ build-asan: deps
 
 bench: build
 	./build/bench/kwillo_bench
+	./build/bench/kwillo_startbench
 
 clean:
 	rm -rf build build-asan

@@ -7,6 +7,7 @@
 #include "entryrecord.h"
 #include "entrystore.h"
 #include "entryview.h"
+#include "benchdata.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -23,8 +24,6 @@
 
 namespace {
 
-constexpr int Runs = 7;
-
 class NullView : public EntryView {
 public:
   QString nameText() const override { return {}; }
@@ -37,56 +36,6 @@ public:
   int showMessageBox(const QString &) override { return 1; }
   void showError(const QString &message) override { std::fprintf(stderr, "error: %s\n", qPrintable(message)); }
 };
-
-double median(std::vector<double> v)
-{
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-
-// Median milliseconds of `runs` calls.
-double timeMs(const std::function<void()> &work, int runs = Runs)
-{
-  std::vector<double> times;
-  for (int i = 0; i < runs; ++i) {
-    QElapsedTimer timer;
-    timer.start();
-    work();
-    times.push_back(double(timer.nsecsElapsed()) / 1e6);
-  }
-  return median(times);
-}
-
-// Names of about 20 characters and bodies of 5 lines of 60, with Polish letters, the same every run.
-QList<QByteArray> makeRecords(int count)
-{
-  std::mt19937 random(20240601u + unsigned(count));
-  QByteArray letters;
-  UnicodeToCp1250(QStringLiteral("aąbcćdeęfghijklłmnńoóprsśtuwyzźż"), letters);
-  const QByteArray capitals = LowerCp1250(letters).toUpper();  // ASCII capitals only; enough for names
-  auto word = [&](int length) {
-    QByteArray w;
-    for (int i = 0; i < length; ++i)
-      w.append(letters[int(random() % unsigned(letters.size()))]);
-    return w;
-  };
-  QList<QByteArray> records;
-  records.reserve(count);
-  for (int i = 0; i < count; ++i) {
-    QByteArray name = word(6 + int(random() % 6)) + ' ' + word(6 + int(random() % 8));
-    if (random() % 2)
-      name[0] = capitals[int(random() % unsigned(capitals.size()))];
-    QList<QByteArray> lines;
-    for (int l = 0; l < 5; ++l) {
-      QByteArray line;
-      while (line.size() < 60)
-        line += word(2 + int(random() % 9)) + ' ';
-      lines.append(line.left(60));
-    }
-    records.append(MakeEntryRecord(name, lines));
-  }
-  return records;
-}
 
 QList<QByteArray> readAndSplit(const QString &path)
 {

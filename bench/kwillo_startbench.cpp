@@ -1,0 +1,56 @@
+// Times the program's start, from creating its windows to the main window shown (offscreen),
+// with an empty data file and with 100,000 entries.
+
+#include "benchdata.h"
+#include "datafile.h"
+#include "main.h"
+#include "skinstyle.h"
+#include "wiad.h"
+#include "wiad_tn.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <QWindow>
+
+#include <cstdio>
+
+namespace {
+
+double startMs(const QString &dir)
+{
+  return timeMs([&] {
+    auto *window = new TForm1(dir);
+    Form1 = window;
+    Form2 = new TForm2;
+    Form3 = new TForm3;
+    window->show();
+    while (!window->windowHandle() || !window->windowHandle()->isExposed())
+      QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    delete Form3;
+    delete Form2;
+    delete window;
+    Form1 = nullptr;
+  });
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  QApplication::setStyle(new SkinStyle);
+
+  QTemporaryDir empty, full;
+  WriteDataFile(empty.filePath(QStringLiteral("Vorlyx.DAT")), {});
+  WriteDataFile(full.filePath(QStringLiteral("Vorlyx.DAT")), makeRecords(100000));
+
+  startMs(empty.path() + QLatin1Char('/'));  // fonts and pictures load once, not in the figures
+  const double withNone = startMs(empty.path() + QLatin1Char('/'));
+  const double withMany = startMs(full.path() + QLatin1Char('/'));
+  std::printf("start to window shown: empty file %.1f ms, 100,000 entries %.1f ms, ratio %.2f (goal <= 2)\n",
+              withNone, withMany, withMany / withNone);
+  return 0;
+}
