@@ -1,0 +1,272 @@
+#pragma once
+// The program as its user meets it: the real main window on a folder of its own, set up as
+// the entry point sets it up, and a user's hands: keys and clicks that travel the window
+// system's path (so the shortcut dispatch and the modal blocking see them), and answers
+// typed or clicked into the program's dialogs while they are on screen.
+
+#include "entrystore.h"
+#include "fields.h"
+#include "main.h"
+#include "picturebutton.h"
+#include "popupmenu.h"
+#include "skinstyle.h"
+#include "wiad.h"
+#include "wiad_tn.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QFile>
+#include <QLabel>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+namespace e2e {
+
+// Separator byte of the data file's records ("ě" in Windows-1250).
+#define MARK "\xEC"
+
+const QString Discard = QStringLiteral("Do tekstu wprowadzono zmiany. Kontynuować?");
+
+// What app/kwillo.cpp does before it shows the window.
+inline void StartUpLikeTheApp()
+{
+  QApplication::setApplicationName(QStringLiteral("Kwillo"));
+  QApplication::setApplicationDisplayName(QStringLiteral("Kwillo"));
+  QApplication::setStyle(new SkinStyle);
+  qApp->installEventFilter(new ShortcutDispatch(qApp));
+  Form2 = new TForm2;
+  Form3 = new TForm3;
+}
+
+inline void ShutDown()
+{
+  delete Form3;
+  delete Form2;
+  Form3 = nullptr;
+  Form2 = nullptr;
+}
+
+// A program folder with a data file (or none), and the main window started on it.
+class Program {
+public:
+  explicit Program(const QByteArray &data, bool withFile = true)
+  {
+    if (withFile)
+      writeFile(data);
+    window = std::make_unique<TForm1>(dir.path());
+    Form1 = window.get();
+  }
+  ~Program() { Form1 = nullptr; }
+
+  TForm1 &w() { return *window; }
+  QString filePath() const { return dir.filePath(QStringLiteral("Vorlyx.DAT")); }
+  QByteArray fileBytes() const
+  {
+    QFile f(filePath());
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<no file>");
+  }
+  void writeFile(const QByteArray &data) const
+  {
+    QFile f(filePath());
+    if (!f.open(QIODevice::WriteOnly) || f.write(data) != data.size())
+      qFatal("cannot write the test's data file");
+  }
+  // Shown and active, as after start: the search field has the focus.
+  bool show()
+  {
+    window->show();
+    window->activateWindow();
+    return QTest::qWaitForWindowActive(window.get());
+  }
+
+private:
+  QTemporaryDir dir;
+  std::unique_ptr<TForm1> window;
+};
+
+// The text a key press carries on a desktop keyboard: control characters for Ctrl+letter,
+// none for function keys.
+inline QString KeyText(Qt::Key key, Qt::KeyboardModifiers mods)
+{
+  if (key >= Qt::Key_A && key <= Qt::Key_Z) {
+    if (mods & Qt::ControlModifier)
+      return QString(QChar(key - Qt::Key_A + 1));
+    return QString(QChar(mods & Qt::ShiftModifier ? key : key + ('a' - 'A')));
+  }
+  if (key >= Qt::Key_0 && key <= Qt::Key_9)
+    return QString(QChar(key));
+  switch (key) {
+  case Qt::Key_Return:
+  case Qt::Key_Enter: return QStringLiteral("\r");
+  case Qt::Key_Backspace: return QStringLiteral("\b");
+  case Qt::Key_Escape: return QStringLiteral("\x1b");
+  case Qt::Key_Tab: return QStringLiteral("\t");
+  case Qt::Key_Space: return QStringLiteral(" ");
+  case Qt::Key_Delete: return QStringLiteral("\x7f");
+  default: return {};
+  }
+}
+
+// A key typed into whatever window has the keyboard focus, as the keyboard would send it.
+inline void PressInFocus(Qt::Key key, Qt::KeyboardModifiers mods = {})
+{
+  QTest::sendKeyEvent(QTest::Click, QGuiApplication::focusWindow(), key, KeyText(key, mods), mods);
+}
+
+// A key typed while `field` has the focus.
+inline void Press(QWidget *field, Qt::Key key, Qt::KeyboardModifiers mods = {})
+{
+  if (QApplication::focusWidget() != field)
+    field->setFocus(Qt::OtherFocusReason);
+  QTest::sendKeyEvent(QTest::Click, field->window()->windowHandle(), key, KeyText(key, mods), mods);
+}
+
+// Text typed while `field` has the focus, one key per character; "\n" is Enter.
+inline void Type(QWidget *field, const QString &text)
+{
+  if (QApplication::focusWidget() != field)
+    field->setFocus(Qt::OtherFocusReason);
+  QWindow *window = field->window()->windowHandle();
+  for (const QChar c : text) {
+    if (c == QLatin1Char('\n')) {
+      QTest::sendKeyEvent(QTest::Click, window, Qt::Key_Return, QStringLiteral("\r"), {});
+      continue;
+    }
+    const bool capital = c.isUpper();
+    const int key = c.toUpper().unicode();
+    QTest::sendKeyEvent(QTest::Click, window, Qt::Key(key), QString(c),
+                        capital ? Qt::ShiftModifier : Qt::NoModifier);
+  }
+}
+
+// Empties a one-line field with the keys a user would use.
+inline void EmptyField(QLineEdit *field)
+{
+  Press(field, Qt::Key_End);
+  Press(field, Qt::Key_Home, Qt::ShiftModifier);
+  Press(field, Qt::Key_Delete);
+}
+
+// A mouse click through the window, at a point of `target` (its centre by default).
+inline void Click(QWidget *target, Qt::MouseButton button = Qt::LeftButton, QPoint at = {})
+{
+  if (at.isNull())
+    at = target->rect().center();
+  QWidget *top = target->window();
+  QTest::mouseClick(top->windowHandle(), button, {}, target->mapTo(top, at));
+}
+
+// Where a list item is drawn, in the list's viewport.
+inline QPoint ItemCentre(const TForm1 &w, int row)
+{
+  return w._LISTA->visualRect(w._LISTA->model()->index(row, 0)).center();
+}
+
+inline int RowOf(const TForm1 &w, const QString &name)
+{
+  const QAbstractItemModel *m = w._LISTA->model();
+  for (int row = 0; row < m->rowCount(); ++row)
+    if (m->index(row, 0).data().toString() == name)
+      return row;
+  return -1;
+}
+
+inline void ClickItem(TForm1 &w, const QString &name, Qt::MouseButton button = Qt::LeftButton)
+{
+  const int row = RowOf(w, name);
+  if (row < 0)
+    qFatal("no list item %s", qPrintable(name));
+  Click(w._LISTA->viewport(), button, ItemCentre(w, row));
+}
+
+inline QString SelectedName(const TForm1 &w)
+{
+  const QModelIndexList rows = w._LISTA->selectionModel()->selectedRows();
+  return rows.isEmpty() ? QString() : rows.front().data().toString();
+}
+
+inline QStringList ListNames(const TForm1 &w)
+{
+  QStringList names;
+  const QAbstractItemModel *m = w._LISTA->model();
+  for (int row = 0; row < m->rowCount(); ++row)
+    names << m->index(row, 0).data().toString();
+  return names;
+}
+
+// Answers the program's dialogs while they are on screen, as a user would: each one that
+// opens gets the next reply (a typed "n" when none is left) and is written down as
+// "question: <text>" or "message: <text>".
+class Dialogs : public QObject {
+public:
+  enum Reply { TypeT, TypeN, TypeEsc, KnobYes, KnobNo, KnobOk };
+
+  explicit Dialogs(QList<Reply> replies = {}) : replies(std::move(replies))
+  {
+    connect(&poll, &QTimer::timeout, this, &Dialogs::look);
+    poll.start(5);
+  }
+
+  QStringList asked;
+  // Runs while each dialog is open, before it is answered.
+  std::function<void(QDialog *)> whileOpen;
+
+private:
+  void look()
+  {
+    auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+    if (busy || !dialog || !dialog->isVisible())
+      return;
+    busy = true;
+    const bool question = dialog == Form3;
+    const QLabel *label = question ? Form3->Label1 : Form2 ? Form2->Label1 : nullptr;
+    asked << (question ? QStringLiteral("question: ") : QStringLiteral("message: ")) +
+                 (label ? label->text() : QString());
+    // The window manager activates it a moment after it is shown.
+    if (!QTest::qWaitForWindowActive(dialog))
+      asked << QStringLiteral("(it never became the active window)");
+    if (whileOpen)
+      whileOpen(dialog);
+    if (dialog->isVisible())
+      reply(dialog, replies.isEmpty() ? TypeN : replies.takeFirst());
+    if (dialog->isVisible()) {
+      asked << QStringLiteral("(the reply did not close it)");
+      dialog->done(2);
+    }
+    // A desktop's window manager gives the focus back to the main window; offscreen has none.
+    if (QGuiApplication::platformName() == QLatin1String("offscreen") && Form1 &&
+        !Form1->isActiveWindow())
+      Form1->activateWindow();
+    busy = false;
+  }
+
+  void reply(QDialog *dialog, Reply r)
+  {
+    QWindow *window = dialog->windowHandle();
+    PictureButton *knob = nullptr;
+    switch (r) {
+    case TypeT: QTest::keyClick(window, Qt::Key_T); return;
+    case TypeN: QTest::keyClick(window, Qt::Key_N); return;
+    case TypeEsc: QTest::keyClick(window, Qt::Key_Escape); return;
+    case KnobYes: knob = dialog == Form3 ? Form3->AnimatedImage1 : nullptr; break;
+    case KnobNo: knob = dialog == Form3 ? Form3->_OK : nullptr; break;
+    case KnobOk: knob = dialog == Form2 ? Form2->_OK : nullptr; break;
+    }
+    if (!knob) {
+      asked << QStringLiteral("(no such knob here)");
+      return;
+    }
+    QTest::mouseClick(window, Qt::LeftButton, {}, knob->geometry().center());
+  }
+
+  QList<Reply> replies;
+  QTimer poll;
+  bool busy = false;
+};
+
+}  // namespace e2e

@@ -1,0 +1,468 @@
+// The commands as the user reaches them on the real window: shortcuts typed in each field and
+// in the dialogs, the popup menu on a right click, and the picture buttons clicked.
+
+#include "e2e_fixture.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QScreen>
+
+using namespace e2e;
+
+namespace {
+
+// Alfa comes first in the file and in the list; it is shown at start.
+const QByteArray TwoEntries = "Alfa" MARK "a1" MARK "a2" MARK "\r\n"
+                              "Beta" MARK "b1" MARK "\r\n";
+// After Alfa is saved unchanged: it moves to the end.
+const QByteArray AlfaSaved = "Beta" MARK "b1" MARK "\r\n"
+                             "Alfa" MARK "a1" MARK "a2" MARK "\r\n";
+const QString AlfaBody = QStringLiteral("a1\na2");
+const QString AlfaSelectedWhole = QStringLiteral("a1\u2029a2");
+
+// The keys that reach a widget: its own key presses, modifier keys left out.
+class KeySpy : public QObject {
+public:
+  explicit KeySpy(QWidget *w) { w->installEventFilter(this); }
+  QList<int> keys;
+
+protected:
+  bool eventFilter(QObject *, QEvent *e) override
+  {
+    if (e->type() == QEvent::KeyPress) {
+      const int key = static_cast<QKeyEvent *>(e)->key();
+      if (key != Qt::Key_Control && key != Qt::Key_Shift && key != Qt::Key_Alt)
+        keys << key;
+    }
+    return false;
+  }
+};
+
+enum class Effect { Consumed, New, Save, Delete, SelectAll, Ordinary };
+
+QWidget *field(TForm1 &w, const QString &name)
+{
+  return w.findChild<QWidget *>(name);
+}
+
+QString lineText(QWidget *w)
+{
+  auto *edit = qobject_cast<QLineEdit *>(w);
+  return edit ? edit->text() : QString();
+}
+
+QStringList shownMenuLines(const QMenu *menu)
+{
+  QStringList lines;
+  for (const QAction *a : menu->actions())
+    if (a->isVisible())
+      lines << (a->isSeparator() ? QStringLiteral("-") : a->text());
+  return lines;
+}
+
+}  // namespace
+
+Q_DECLARE_METATYPE(Effect)
+
+class TestE2eCommands : public QObject {
+  Q_OBJECT
+private slots:
+  void initTestCase() { StartUpLikeTheApp(); }
+  void cleanupTestCase() { ShutDown(); }
+
+  void shortcutsInEachField_data();
+  void shortcutsInEachField();
+  void saveShortcutInMemoUndoesNothing();
+  void selectAllFromSearchField();
+  void noShortcutsInDialogs_data();
+  void noShortcutsInDialogs();
+
+  void rightClickOpensMenu_data();
+  void rightClickOpensMenu();
+
+  void buttonPressedWhileItsDialogIsOpen_data();
+  void buttonPressedWhileItsDialogIsOpen();
+  void slidingOffDeleteRunsNothing();
+  void doubleClickSavesOnce();
+  void copyWithNothingSelected();
+  void editCommandsAndTheChangeFlag_data();
+  void editCommandsAndTheChangeFlag();
+};
+
+void TestE2eCommands::shortcutsInEachField_data()
+{
+  QTest::addColumn<QString>("field");
+  QTest::addColumn<int>("key");
+  QTest::addColumn<Qt::KeyboardModifiers>("mods");
+  QTest::addColumn<Effect>("effect");
+  const struct {
+    const char *name;
+    Qt::Key key;
+    Qt::KeyboardModifiers mods;
+    Effect effect;
+  } keys[] = {
+      {"F5", Qt::Key_F5, {}, Effect::Consumed},
+      {"F7", Qt::Key_F7, {}, Effect::Consumed},
+      {"F8", Qt::Key_F8, {}, Effect::Consumed},
+      {"F1", Qt::Key_F1, {}, Effect::Consumed},
+      {"Ctrl+N", Qt::Key_N, Qt::ControlModifier, Effect::New},
+      {"Ctrl+Z", Qt::Key_Z, Qt::ControlModifier, Effect::Save},
+      {"Ctrl+U", Qt::Key_U, Qt::ControlModifier, Effect::Delete},
+      {"Ctrl+A", Qt::Key_A, Qt::ControlModifier, Effect::SelectAll},
+      // The modifiers must match exactly.
+      {"Ctrl+Shift+N", Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier, Effect::Ordinary},
+      {"Ctrl+Shift+Z", Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier, Effect::Ordinary},
+      {"Shift+F1", Qt::Key_F1, Qt::ShiftModifier, Effect::Ordinary},
+      {"Alt+F5", Qt::Key_F5, Qt::AltModifier, Effect::Ordinary},
+  };
+  for (const char *f : {"_SZUKAJ", "_LISTA", "_NAZWA", "_TRESC"})
+    for (const auto &k : keys)
+      QTest::addRow("%s in %s", k.name, f) << f << int(k.key) << k.mods << k.effect;
+}
+
+void TestE2eCommands::shortcutsInEachField()
+{
+  QFETCH(QString, field);
+  QFETCH(int, key);
+  QFETCH(Qt::KeyboardModifiers, mods);
+  QFETCH(Effect, effect);
+  Program p(TwoEntries);
+  TForm1 &w = p.w();
+  QVERIFY(p.show());
+  QWidget *target = ::field(w, field);
+  QVERIFY(target);
+  target->setFocus(Qt::OtherFocusReason);
+  QCOMPARE(QApplication::focusWidget(), target);
+  const QString textBefore = lineText(target);
+  KeySpy spy(target);
+  Dialogs dialogs;
+
+  Press(target, Qt::Key(key), mods);
+
+  // A shortcut's key never reaches the field; any other key does.
+  QCOMPARE(spy.keys, effect == Effect::Ordinary ? QList<int>{key} : QList<int>{});
+  if (effect == Effect::New) {
+    QCOMPARE(w._NAZWA->text(), QStringLiteral("Nienazwany"));
+    QCOMPARE(w._NAZWA->selectedText(), QStringLiteral("Nienazwany"));
+    QCOMPARE(w._TRESC->toPlainText(), QString());
+    QCOMPARE(QApplication::focusWidget(), w._NAZWA);
+  } else {
+    QCOMPARE(w._NAZWA->text(), QStringLiteral("Alfa"));
+    QCOMPARE(w._TRESC->toPlainText(), AlfaBody);
+    QCOMPARE(QApplication::focusWidget(), target);
+    if (target != w._NAZWA)
+      QCOMPARE(lineText(target), textBefore);
+  }
+  QCOMPARE(p.fileBytes(), effect == Effect::Save ? AlfaSaved : TwoEntries);
+  QCOMPARE(dialogs.asked, effect == Effect::Delete ? QStringList{QStringLiteral("question: Skasować \"Alfa\"?")}
+                                                   : QStringList{});
+  QCOMPARE(w._TRESC->textCursor().selectedText(), effect == Effect::SelectAll ? AlfaSelectedWhole : QString());
+  QCOMPARE(SelectedName(w), QStringLiteral("Alfa"));
+}
+
+// Ctrl+Z in the memo stores what was typed; the typing stays.
+void TestE2eCommands::saveShortcutInMemoUndoesNothing()
+{
+  Program p(TwoEntries);
+  TForm1 &w = p.w();
+  QVERIFY(p.show());
+  Click(w._TRESC->viewport());
+  Press(w._TRESC, Qt::Key_End, Qt::ControlModifier);
+  Type(w._TRESC, QStringLiteral(" zmiana"));
+  QCOMPARE(w._TRESC->toPlainText(), QStringLiteral("a1\na2 zmiana"));
+
+  Press(w._TRESC, Qt::Key_Z, Qt::ControlModifier);
+  QCOMPARE(w._TRESC->toPlainText(), QStringLiteral("a1\na2 zmiana"));
+  QCOMPARE(p.fileBytes(), QByteArray("Beta" MARK "b1" MARK "\r\n"
+                                     "Alfa" MARK "a1" MARK "a2 zmiana" MARK "\r\n"));
+  // Saved: another entry is shown without a question.
+  Dialogs dialogs;
+  ClickItem(w, QStringLiteral("Beta"));
+  QCOMPARE(dialogs.asked, QStringList{});
+  QCOMPARE(w._NAZWA->text(), QStringLiteral("Beta"));
+}
+
+// Ctrl+A typed in the search field selects the memo's text, not the field's.
+void TestE2eCommands::selectAllFromSearchField()
+{
+  Program p(TwoEntries);
+  TForm1 &w = p.w();
+  QVERIFY(p.show());
+  QCOMPARE(QApplication::focusWidget(), w._SZUKAJ);
+  Type(w._SZUKAJ, QStringLiteral("al"));
+  QCOMPARE(w._SZUKAJ->text(), QStringLiteral("AL"));
+
+  Press(w._SZUKAJ, Qt::Key_A, Qt::ControlModifier);
+  QCOMPARE(w._SZUKAJ->text(), QStringLiteral("AL"));
+  QCOMPARE(w._SZUKAJ->selectedText(), QString());
+  QCOMPARE(w._TRESC->textCursor().selectedText(), AlfaSelectedWhole);
+  QCOMPARE(QApplication::focusWidget(), w._SZUKAJ);
+  QCOMPARE(w._TRESC->toPlainText(), AlfaBody);
+}
+
+void TestE2eCommands::noShortcutsInDialogs_data()
+{
+  QTest::addColumn<bool>("question");
+  QTest::addColumn<int>("key");
+  QTest::addColumn<Qt::KeyboardModifiers>("mods");
+  const struct {
+    const char *name;
+    Qt::Key key;
+    Qt::KeyboardModifiers mods;
+  } keys[] = {
+      {"Ctrl+N", Qt::Key_N, Qt::ControlModifier}, {"Ctrl+Z", Qt::Key_Z, Qt::ControlModifier},
+      {"Ctrl+U", Qt::Key_U, Qt::ControlModifier}, {"Ctrl+A", Qt::Key_A, Qt::ControlModifier},
+      {"F5", Qt::Key_F5, {}},
+  };
+  for (const auto &k : keys) {
+    QTest::addRow("%s in the question", k.name) << true << int(k.key) << k.mods;
+    QTest::addRow("%s in the message", k.name) << false << int(k.key) << k.mods;
+  }
+}
+
+// While a dialog of the program is open, the main window's shortcuts do nothing and the
+// dialog stays open.
+void TestE2eCommands::noShortcutsInDialogs()
+{
+  QFETCH(bool, question);
+  QFETCH(int, key);
+  QFETCH(Qt::KeyboardModifiers, mods);
+  Program p(TwoEntries);
+  TForm1 &w = p.w();
+  QVERIFY(p.show());
+  if (!question)
+    EmptyField(w._NAZWA);  // Save then tells that a name is missing
+  const QString name = w._NAZWA->text();
+
+  Dialogs dialogs;
+  bool focusInDialog = false;
+  bool stillOpen = false;
+  dialogs.whileOpen = [&](QDialog *dialog) {
+    focusInDialog = QGuiApplication::focusWindow() == dialog->windowHandle();
+    PressInFocus(Qt::Key(key), mods);
+    stillOpen = dialog->isVisible();
+  };
+  Press(w._SZUKAJ, question ? Qt::Key_U : Qt::Key_Z, Qt::ControlModifier);
+
+  QCOMPARE(dialogs.asked.size(), 1);
+  QVERIFY(dialogs.asked.front().startsWith(question ? "question: " : "message: "));
+  QVERIFY(focusInDialog);
+  QVERIFY(stillOpen);
+  QCOMPARE(w._NAZWA->text(), name);
+  QCOMPARE(w._TRESC->toPlainText(), AlfaBody);
+  QCOMPARE(w._TRESC->textCursor().selectedText(), QString());
+  QCOMPARE(p.fileBytes(), TwoEntries);
+  QCOMPARE(ListNames(w), (QStringList{"Alfa", "Beta"}));
+}
+
+void TestE2eCommands::rightClickOpensMenu_data()
+{
+  QTest::addColumn<QString>("control");
+  QTest::addColumn<QPoint>("at");  // in the control, or a list item's row when it is the list
+  QTest::newRow("background") << "_TLO" << QPoint(420, 200);
+  QTest::newRow("background at the top") << "_TLO" << QPoint(250, 4);
+  QTest::newRow("logo") << "_LOGO" << QPoint(40, 15);
+  QTest::newRow("memo") << "_TRESC" << QPoint(100, 100);
+  QTest::newRow("name field") << "_NAZWA" << QPoint(50, 9);
+  QTest::newRow("search field") << "_SZUKAJ" << QPoint(50, 9);
+  QTest::newRow("list item") << "_LISTA" << QPoint(1, 0);
+  QTest::newRow("empty list") << "_LISTA" << QPoint(100, 250);
+  QTest::newRow("counter") << "_LICZNIK" << QPoint(50, 9);
+  QTest::newRow("clock") << "_CLOCK" << QPoint(30, 9);
+  QTest::newRow("save button") << "_ZAPISZ" << QPoint(15, 15);
+  QTest::newRow("word picture") << "Image8" << QPoint(30, 10);
+}
+
+// A right click anywhere on the window opens the menu: seven lines, the last one
+// "Zmień kolor tła"; nothing else happens.
+void TestE2eCommands::rightClickOpensMenu()
+{
+  QFETCH(QString, control);
+  QFETCH(QPoint, at);
+  Program p(TwoEntries);
+  TForm1 &w = p.w();
+  QVERIFY(p.show());
+  QWidget *target = w.findChild<QWidget *>(control);
+  QVERIFY(target);
+  if (target == w._LISTA) {
+    target = w._LISTA->viewport();
+    if (at.y() == 0)
+      at = ItemCentre(w, at.x());
+  }
+  Dialogs dialogs;
+  QMenu *menu = w.PopupMenu1->menu();
+  QVERIFY(!menu->isVisible());
+
+  Click(target, Qt::RightButton, at);
+  QTRY_VERIFY(menu->isVisible());
+  QCOMPARE(QApplication::activePopupWidget(), menu);
+  const QStringList lines = shownMenuLines(menu);
+  QCOMPARE(lines.size(), 7);
+  QCOMPARE(lines, (QStringList{QStringLiteral("Otwórz plik MP3\tF5"), "-", "Odtwarzaj\tF7", "Zatrzymaj\tF8", "-",
+                               QStringLiteral("Zmień czcionkę"), QStringLiteral("Zmień kolor tła")}));
+  const QPoint pointer = target->mapToGlobal(at);
+  if (menu->screen()->availableGeometry().contains(QRect(pointer, menu->size())))
+    QCOMPARE(menu->pos(), pointer);
+
+  QTest::keyClick(menu, Qt::Key_Escape);
+  QTRY_VERIFY(!menu->isVisible());
+  QTest::qWait(20);
+  QCOMPARE(dialogs.asked, QStringList{});
+  QCOMPARE(w._NAZWA->text(), QStringLiteral("Alfa"));
+  QCOMPARE(SelectedName(w), QStringLiteral("Alfa"));
+  QCOMPARE(p.fileBytes(), TwoEntries);
+  QCOMPARE(w._ZAPISZ->GlyphNum(), 0);
+}
+
+void TestE2eCommands::buttonPressedWhileItsDialogIsOpen_data()
+{
+  QTest::addColumn<QString>("button");
+  QTest::addColumn<QString>("asked");
+  QTest::newRow("New, discard question") << "_NOWY" << "question: " + Discard;
+  QTest::newRow("Save, message") << "_ZAPISZ" << QStringLiteral("message: Musisz podać jakąś nazwę!");
+  QTest::newRow("Delete, question") << "_USUN" << QStringLiteral("question: Skasować \"Alfa\"?");
+}
+
+// The button that started a command shows its pressed frame until the command has ended.
+void TestE2eCommands::buttonPressedWhileItsDialogIsOpen()
+{
+  QFETCH(QString, button);
+  QFETCH(QString, asked);
+  Program p(TwoEntries);
+  TForm1 &w = p.w();
+  QVERIFY(p.show());
+  auto *b = w.findChild<PictureButton *>(button);
+  QVERIFY(b);
+  if (b == w._NOWY)
+    Type(w._TRESC, QStringLiteral("x"));
+  if (b == w._ZAPISZ)
+    EmptyField(w._NAZWA);
+
+  Dialogs dialogs({Dialogs::TypeN});
+  int frameWhileOpen = -1;
+  dialogs.whileOpen = [&](QDialog *) { frameWhileOpen = b->GlyphNum(); };
+  Click(b);
+  QCOMPARE(dialogs.asked, QStringList{asked});
+  QCOMPARE(frameWhileOpen, 1);
+  QCOMPARE(b->GlyphNum(), 0);
+}
+
+// Pressing Delete's button, sliding off it and letting go runs no Delete.
+void TestE2eCommands::slidingOffDeleteRunsNothing()
+{
+  Program p(TwoEntries);
+  TForm1 &w = p.w();
+  QVERIFY(p.show());
+  Dialogs dialogs;
+  QWindow *window = w.windowHandle();
+  const QPoint onButton = w._USUN->geometry().center();
+  const QPoint off = onButton + QPoint(60, -40);
+
+  QTest::mousePress(window, Qt::LeftButton, {}, onButton);
+  QCOMPARE(w._USUN->GlyphNum(), 1);
+  QTest::mouseMove(window, onButton + QPoint(20, -10));
+  QTest::mouseMove(window, off);
+  QTest::mouseRelease(window, Qt::LeftButton, {}, off);
+  QTest::qWait(50);
+  QCOMPARE(w._USUN->GlyphNum(), 0);
+  QCOMPARE(dialogs.asked, QStringList{});
+  QCOMPARE(p.fileBytes(), TwoEntries);
+  QCOMPARE(ListNames(w), (QStringList{"Alfa", "Beta"}));
+}
+
+// The second press of a double-click is no click: one save. To see a second one, the file is
+// overwritten between the two presses; a second save would write it again.
+void TestE2eCommands::doubleClickSavesOnce()
+{
+  Program p(TwoEntries);
+  TForm1 &w = p.w();
+  QVERIFY(p.show());
+  const QByteArray stranger = "written between the clicks\r\n";
+  class BetweenClicks : public QObject {
+  public:
+    std::function<void()> act;
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+      if (e->type() == QEvent::MouseButtonDblClick && act)
+        std::exchange(act, nullptr)();
+      return false;
+    }
+  } between;
+  bool savedBeforeSecondPress = false;
+  between.act = [&] {
+    savedBeforeSecondPress = p.fileBytes() == AlfaSaved;
+    p.writeFile(stranger);
+  };
+  w._ZAPISZ->installEventFilter(&between);
+  Dialogs dialogs;
+
+  QTest::mouseDClick(w.windowHandle(), Qt::LeftButton, {}, w._ZAPISZ->geometry().center());
+  QVERIFY(!between.act);  // the second press came as a double-click
+  QVERIFY(savedBeforeSecondPress);
+  QCOMPARE(p.fileBytes(), stranger);
+  QCOMPARE(w._ZAPISZ->GlyphNum(), 0);
+  QCOMPARE(dialogs.asked, QStringList{});
+}
+
+void TestE2eCommands::copyWithNothingSelected()
+{
+  Program p(TwoEntries);
+  TForm1 &w = p.w();
+  QVERIFY(p.show());
+  QApplication::clipboard()->setText(QStringLiteral("untouched"));
+  QCOMPARE(w._TRESC->textCursor().selectedText(), QString());
+  Click(w._KOPIUJ);
+  QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("untouched"));
+  Click(w._WYTNIJ);
+  QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("untouched"));
+  QCOMPARE(w._TRESC->toPlainText(), AlfaBody);
+}
+
+void TestE2eCommands::editCommandsAndTheChangeFlag_data()
+{
+  QTest::addColumn<QString>("command");
+  QTest::addColumn<QString>("memo");       // afterwards
+  QTest::addColumn<QString>("clipboard");  // afterwards
+  QTest::addColumn<bool>("changed");
+  QTest::newRow("Select all") << "selectAll" << AlfaBody << "before" << false;
+  QTest::newRow("Copy") << "copy" << AlfaBody << AlfaBody << false;
+  QTest::newRow("Cut") << "cut" << "" << AlfaBody << true;
+  QTest::newRow("Paste") << "paste" << "beforea1\na2"
+                         << "before" << true;
+}
+
+// Cut and Paste change the text, so another entry is shown only after the discard question;
+// Copy and Select all leave it unchanged. All of them leave the focus where it was.
+void TestE2eCommands::editCommandsAndTheChangeFlag()
+{
+  QFETCH(QString, command);
+  QFETCH(QString, memo);
+  QFETCH(QString, clipboard);
+  QFETCH(bool, changed);
+  Program p(TwoEntries);
+  TForm1 &w = p.w();
+  QVERIFY(p.show());
+  QApplication::clipboard()->setText(QStringLiteral("before"));
+  if (command != QLatin1String("paste"))
+    Press(w._SZUKAJ, Qt::Key_A, Qt::ControlModifier);
+  if (command == QLatin1String("copy"))
+    Click(w._KOPIUJ);
+  else if (command == QLatin1String("cut"))
+    Click(w._WYTNIJ);
+  else if (command == QLatin1String("paste"))
+    Click(w._WKLEJ);
+  QCOMPARE(w._TRESC->toPlainText(), memo);
+  QCOMPARE(QApplication::clipboard()->text(), clipboard);
+  QCOMPARE(QApplication::focusWidget(), w._SZUKAJ);
+
+  Dialogs dialogs({Dialogs::TypeN});
+  ClickItem(w, QStringLiteral("Beta"));
+  QCOMPARE(dialogs.asked, changed ? QStringList{"question: " + Discard} : QStringList{});
+  QCOMPARE(w._NAZWA->text(), changed ? QStringLiteral("Alfa") : QStringLiteral("Beta"));
+  QCOMPARE(SelectedName(w), QStringLiteral("Beta"));
+}
+
+QTEST_MAIN(TestE2eCommands)
+#include "tst_e2e_commands.moc"
