@@ -1,2 +1,9 @@
 # end-to-end tests of the real main window
 kwillo_test(tst_e2e_commands SOURCES tst_e2e_commands.cpp e2e_fixture.h LIBS ui)
+kwillo_test(tst_e2e_edit SOURCES tst_e2e_edit.cpp e2e_fixture.h LIBS ui)
+kwillo_test(tst_e2e_browse SOURCES tst_e2e_browse.cpp e2e_fixture.h LIBS ui)
+# The built program started from a folder of its own and driven with xdotool.
+add_test(NAME tst_e2e_user
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/with-xvfb.sh ${CMAKE_CURRENT_SOURCE_DIR}/tst_e2e_user.sh $<TARGET_FILE:kwillo>)
+set_tests_properties(tst_e2e_user PROPERTIES TIMEOUT 120 ENVIRONMENT
+  "QT_QPA_PLATFORM=xcb;LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_SOURCE_DIR}/lsan.supp:print_suppressions=0")

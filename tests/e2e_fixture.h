@@ -30,6 +30,9 @@ namespace e2e {
 // Separator byte of the data file's records ("ě" in Windows-1250).
 #define MARK "\xEC"
 
+// Long enough for the 2 ms timer to bring the counter up to date on a busy machine.
+constexpr int TimerWait = 2000;
+
 const QString Discard = QStringLiteral("Do tekstu wprowadzono zmiany. Kontynuować?");
 
 // What app/kwillo.cpp does before it shows the window.
@@ -126,15 +129,19 @@ inline void Press(QWidget *field, Qt::Key key, Qt::KeyboardModifiers mods = {})
   QTest::sendKeyEvent(QTest::Click, field->window()->windowHandle(), key, KeyText(key, mods), mods);
 }
 
-// Text typed while `field` has the focus, one key per character; "\n" is Enter.
+// Text typed while `field` has the focus, one key per character; "\n" is Enter, "\t" Tab,
+// "\b" Backspace.
 inline void Type(QWidget *field, const QString &text)
 {
   if (QApplication::focusWidget() != field)
     field->setFocus(Qt::OtherFocusReason);
   QWindow *window = field->window()->windowHandle();
   for (const QChar c : text) {
-    if (c == QLatin1Char('\n')) {
-      QTest::sendKeyEvent(QTest::Click, window, Qt::Key_Return, QStringLiteral("\r"), {});
+    if (c == QLatin1Char('\n') || c == QLatin1Char('\t') || c == QLatin1Char('\b')) {
+      const Qt::Key key = c == QLatin1Char('\n') ? Qt::Key_Return
+                          : c == QLatin1Char('\t') ? Qt::Key_Tab
+                                                    : Qt::Key_Backspace;
+      QTest::sendKeyEvent(QTest::Click, window, key, KeyText(key, {}), {});
       continue;
     }
     const bool capital = c.isUpper();

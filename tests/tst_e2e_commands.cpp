@@ -151,7 +151,8 @@ void TestE2eCommands::shortcutsInEachField()
   } else {
     QCOMPARE(w._NAZWA->text(), QStringLiteral("Alfa"));
     QCOMPARE(w._TRESC->toPlainText(), AlfaBody);
-    QCOMPARE(QApplication::focusWidget(), target);
+    // After the question the window manager gives the window its focus back.
+    QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), target, TimerWait);
     if (target != w._NAZWA)
       QCOMPARE(lineText(target), textBefore);
   }

@@ -1,0 +1,254 @@
+// Browsing the real window: the counter and Index, the search typed with real keys, and the
+// discard question before unsaved text would be replaced.
+
+#include "e2e_fixture.h"
+
+using namespace e2e;
+
+namespace {
+
+const QByteArray TwoEntries = "Alfa" MARK "a1" MARK "a2" MARK "\r\n"
+                              "Beta" MARK "b1" MARK "\r\n";
+
+// Listed as Aaa, abc, Abd, śmieć, xyz, Zebra; each body is its list position from 1.
+const QByteArray SearchEntries = "Zebra" MARK "6" MARK "\r\n"
+                                 "abc" MARK "2" MARK "\r\n"
+                                 "xyz" MARK "5" MARK "\r\n"
+                                 "Abd" MARK "3" MARK "\r\n"
+                                 "\x9Cmie\xE6" MARK "4" MARK "\r\n"
+                                 "Aaa" MARK "1" MARK "\r\n";
+
+QByteArray manyNames(int count)
+{
+  QByteArray data;
+  for (int i = 0; i < count; ++i)
+    data += "n" + QByteArray::number(100 + i) + MARK "\r\n";
+  return data;
+}
+
+}  // namespace
+
+class TestE2eBrowse : public QObject {
+  Q_OBJECT
+private slots:
+  void initTestCase() { StartUpLikeTheApp(); }
+  void cleanupTestCase() { ShutDown(); }
+
+  void counterAndIndex();
+  void counterOfAnEmptyStore_data();
+  void counterOfAnEmptyStore();
+  void search_data();
+  void search();
+  void discardQuestion_data();
+  void discardQuestion();
+  void editedNameIsDroppedWithoutQuestion();
+};
+
+// The counter and Index follow the selection at the timer's next tick.
+void TestE2eBrowse::counterAndIndex()
+{
+  Program p(manyNames(42));
+  TForm1 &w = p.w();
+  QVERIFY(p.show());
+  QTRY_COMPARE_WITH_TIMEOUT(w._LICZNIK->text(), QStringLiteral("000001 / 000042"), TimerWait);
+  QCOMPARE(w.Index->text(), QStringLiteral("0"));
+
+  ClickItem(w, QStringLiteral("n102"));
+  QCOMPARE(w._NAZWA->text(), QStringLiteral("n102"));
+  QTRY_COMPARE_WITH_TIMEOUT(w._LICZNIK->text(), QStringLiteral("000003 / 000042"), TimerWait);
+  QCOMPARE(w.Index->text(), QStringLiteral("2"));
+
+  Dialogs dialogs({Dialogs::TypeT});
+  Press(w._LISTA, Qt::Key_U, Qt::ControlModifier);
+  QCOMPARE(dialogs.asked, QStringList{QStringLiteral("question: Skasować \"n102\"?")});
+  QVERIFY(!p.fileBytes().contains("n102"));
+  QTRY_COMPARE_WITH_TIMEOUT(w._LICZNIK->text(), QStringLiteral("000000 / 000041"), TimerWait);
+  QCOMPARE(w.Index->text(), QStringLiteral("-1"));
+  QCOMPARE(SelectedName(w), QString());
+}
+
+void TestE2eBrowse::counterOfAnEmptyStore_data()
+{
+  QTest::addColumn<bool>("withFile");
+  QTest::newRow("no data file") << false;
+  QTest::newRow("empty data file") << true;
+}
+
+// With nothing to count the counter and Index keep their first texts; a first save counts.
+void TestE2eBrowse::counterOfAnEmptyStore()
+{
+  QFETCH(bool, withFile);
+  Program p({}, withFile);
+  TForm1 &w = p.w();
+  QVERIFY(p.show());
+  QTest::qWait(50);  // many ticks of the 2 ms timer
+  QCOMPARE(w._LICZNIK->text(), QStringLiteral("000000 / 000000"));
+  QCOMPARE(w.Index->text(), QStringLiteral("0"));
+  QCOMPARE(w._NAZWA->text(), QStringLiteral("Nienazwany"));
+  QCOMPARE(QFile::exists(p.filePath()), withFile);
+
+  Dialogs dialogs;
+  Type(w._TRESC, QStringLiteral("pierwszy"));
+  Click(w._ZAPISZ);
+  QCOMPARE(dialogs.asked, QStringList{});
+  QCOMPARE(p.fileBytes(), QByteArray("Nienazwany" MARK "pierwszy" MARK "\r\n"));
+  QTRY_COMPARE_WITH_TIMEOUT(w._LICZNIK->text(), QStringLiteral("000001 / 000001"), TimerWait);
+  QCOMPARE(w.Index->text(), QStringLiteral("0"));
+}
+
+void TestE2eBrowse::search_data()
+{
+  QTest::addColumn<QString>("typed");  // "\b" is Backspace
+  QTest::addColumn<QString>("field");
+  QTest::addColumn<QString>("selected");
+  QTest::addColumn<QString>("shown");  // after Enter
+  QTest::newRow("AB") << "ab" << "AB"
+                      << "abc"
+                      << "abc";
+  QTest::newRow("on to ABCD") << "abcd" << "ABCD"
+                              << "abc"
+                              << "abc";
+  QTest::newRow("ABD") << "abd" << "ABD"
+                       << "Abd"
+                       << "Abd";
+  QTest::newRow("typed in capitals") << "aBD" << "ABD"
+                                     << "Abd"
+                                     << "Abd";
+  QTest::newRow("Polish capital") << QStringLiteral("Ś") << QStringLiteral("Ś") << QStringLiteral("śmieć")
+                                  << QStringLiteral("śmieć");
+  QTest::newRow("Polish small") << QStringLiteral("śm") << QStringLiteral("ŚM") << QStringLiteral("śmieć")
+                                << QStringLiteral("śmieć");
+  QTest::newRow("no match") << "q" << "Q"
+                            << "Zebra"
+                            << "Zebra";
+  // An empty field selects the first name; Enter there shows nothing.
+  QTest::newRow("emptied with Backspace") << "x\b"
+                                          << ""
+                                          << "Aaa"
+                                          << "Zebra";
+  QTest::newRow("typed and taken back") << "xy\b\b"
+                                        << ""
+                                        << "Aaa"
+                                        << "Zebra";
+}
+
+// Typing in the search field selects the first name that begins with the text, letter case
+// not counting; Enter shows the selected entry.
+void TestE2eBrowse::search()
+{
+  QFETCH(QString, typed);
+  QFETCH(QString, field);
+  QFETCH(QString, selected);
+  QFETCH(QString, shown);
+  Program p(SearchEntries);
+  TForm1 &w = p.w();
+  QVERIFY(p.show());
+  QCOMPARE(ListNames(w), (QStringList{"Aaa", "abc", "Abd", QStringLiteral("śmieć"), "xyz", "Zebra"}));
+  // Start from the last entry, selected and shown, and an empty search field.
+  EmptyField(w._SZUKAJ);
+  Press(w._LISTA, Qt::Key_End);
+  Press(w._LISTA, Qt::Key_Return);
+  QCOMPARE(w._NAZWA->text(), QStringLiteral("Zebra"));
+
+  Type(w._SZUKAJ, typed);
+  QCOMPARE(w._SZUKAJ->text(), field);
+  QCOMPARE(SelectedName(w), selected);
+  QCOMPARE(w._NAZWA->text(), QStringLiteral("Zebra"));  // the search selects, it does not show
+  QTRY_COMPARE_WITH_TIMEOUT(w.Index->text(), QString::number(RowOf(w, selected)), TimerWait);
+
+  Press(w._SZUKAJ, Qt::Key_Return);
+  QCOMPARE(w._NAZWA->text(), shown);
+  QCOMPARE(w._TRESC->toPlainText(), QString::number(RowOf(w, shown) + 1));
+  QCOMPARE(SelectedName(w), selected);
+  QCOMPARE(w._SZUKAJ->text(), field);
+}
+
+void TestE2eBrowse::discardQuestion_data()
+{
+  QTest::addColumn<QString>("trigger");
+  QTest::addColumn<bool>("yes");
+  for (const char *trigger : {"list click", "Enter in the list", "Enter in the search field", "New button",
+                              "New shortcut"}) {
+    QTest::addRow("%s, yes", trigger) << trigger << true;
+    QTest::addRow("%s, no", trigger) << trigger << false;
+  }
+}
+
+// Changed text is replaced only after a yes; a no keeps the shown entry and its changes, while
+// the list keeps the name that was picked.
+void TestE2eBrowse::discardQuestion()
+{
+  QFETCH(QString, trigger);
+  QFETCH(bool, yes);
+  Program p(TwoEntries);
+  TForm1 &w = p.w();
+  QVERIFY(p.show());
+  if (trigger == QLatin1String("Enter in the search field")) {
+    EmptyField(w._SZUKAJ);
+    Type(w._SZUKAJ, QStringLiteral("be"));
+    QCOMPARE(SelectedName(w), QStringLiteral("Beta"));
+  }
+  Click(w._TRESC->viewport());
+  Press(w._TRESC, Qt::Key_End, Qt::ControlModifier);
+  Type(w._TRESC, QStringLiteral(" zmiana"));
+  const QString changed = QStringLiteral("a1\na2 zmiana");
+  QCOMPARE(w._TRESC->toPlainText(), changed);
+
+  Dialogs dialogs({yes ? Dialogs::TypeT : Dialogs::TypeN});
+  const bool isNew = trigger.startsWith(QLatin1String("New"));
+  if (trigger == QLatin1String("list click")) {
+    ClickItem(w, QStringLiteral("Beta"));
+  } else if (trigger == QLatin1String("Enter in the list")) {
+    Press(w._LISTA, Qt::Key_Down);
+    QCOMPARE(dialogs.asked, QStringList{});  // arrows only select
+    Press(w._LISTA, Qt::Key_Return);
+  } else if (trigger == QLatin1String("Enter in the search field")) {
+    Press(w._SZUKAJ, Qt::Key_Return);
+  } else if (trigger == QLatin1String("New button")) {
+    Click(w._NOWY);
+  } else {
+    Press(w._TRESC, Qt::Key_N, Qt::ControlModifier);
+  }
+
+  QCOMPARE(dialogs.asked, QStringList{"question: " + Discard});
+  const QString picked = isNew ? QStringLiteral("Alfa") : QStringLiteral("Beta");
+  QCOMPARE(SelectedName(w), picked);
+  QTRY_COMPARE_WITH_TIMEOUT(w._LICZNIK->text(), QStringLiteral("00000%1 / 000002").arg(RowOf(w, picked) + 1),
+                            TimerWait);
+  if (!yes) {
+    QCOMPARE(w._NAZWA->text(), QStringLiteral("Alfa"));
+    QCOMPARE(w._TRESC->toPlainText(), changed);
+  } else if (isNew) {
+    QCOMPARE(w._NAZWA->text(), QStringLiteral("Nienazwany"));
+    QCOMPARE(w._TRESC->toPlainText(), QString());
+  } else {
+    QCOMPARE(w._NAZWA->text(), QStringLiteral("Beta"));
+    QCOMPARE(w._TRESC->toPlainText(), QStringLiteral("b1"));
+  }
+  QCOMPARE(p.fileBytes(), TwoEntries);
+
+  // After a no the text is still unsaved: the next try asks again.
+  if (!yes && !isNew) {
+    ClickItem(w, QStringLiteral("Alfa"));
+    QCOMPARE(dialogs.asked.size(), 2);
+  }
+}
+
+// Only the memo counts as a change: an edited name is dropped without a question.
+void TestE2eBrowse::editedNameIsDroppedWithoutQuestion()
+{
+  Program p(TwoEntries);
+  TForm1 &w = p.w();
+  QVERIFY(p.show());
+  Press(w._NAZWA, Qt::Key_End);
+  Type(w._NAZWA, QStringLiteral("2"));
+  QCOMPARE(w._NAZWA->text(), QStringLiteral("Alfa2"));
+  Dialogs dialogs;
+  ClickItem(w, QStringLiteral("Beta"));
+  QCOMPARE(dialogs.asked, QStringList{});
+  QCOMPARE(w._NAZWA->text(), QStringLiteral("Beta"));
+  QCOMPARE(p.fileBytes(), TwoEntries);
+}
+
+QTEST_MAIN(TestE2eBrowse)
+#include "tst_e2e_browse.moc"
