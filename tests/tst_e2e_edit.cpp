@@ -325,6 +325,16 @@ void TestE2eEdit::deleteOnlyEntry()
   QCOMPARE(w._NAZWA->text(), QStringLiteral("Solo"));
   QCOMPARE(w._TRESC->toPlainText(), QStringLiteral("s1"));
   QTRY_COMPARE_WITH_TIMEOUT(w._LICZNIK->text(), QStringLiteral("000000 / 000000"), TimerWait);
+
+  // Nothing left to select: Delete asks nothing; Save stores the text on screen again.
+  Click(w._USUN);
+  Press(w._TRESC, Qt::Key_U, Qt::ControlModifier);
+  QCOMPARE(dialogs.asked.size(), 1);
+  Press(w._TRESC, Qt::Key_Z, Qt::ControlModifier);
+  QCOMPARE(dialogs.asked.size(), 1);
+  QCOMPARE(p.fileBytes(), QByteArray("Solo" MARK "s1" MARK "\r\n"));
+  QCOMPARE(SelectedName(w), QStringLiteral("Solo"));
+  QTRY_COMPARE_WITH_TIMEOUT(w._LICZNIK->text(), QStringLiteral("000001 / 000001"), TimerWait);
 }
 
 QTEST_MAIN(TestE2eEdit)
