@@ -99,6 +99,12 @@ TForm1::TForm1(const QString &programDir, QWidget *parent)
 
   ProgramDir = programDir;
   Store = new EntryStore(this, this);
+  // While rows come and go the list view moves its own selection (it keeps one item selected
+  // when the selected row goes); the store decides. Connected before the view sees the model,
+  // so these run before the view's own handling.
+  auto changing = [this] { rowsChanging = true; };
+  connect(&Store->names(), &QAbstractItemModel::rowsAboutToBeInserted, this, changing);
+  connect(&Store->names(), &QAbstractItemModel::rowsAboutToBeRemoved, this, changing);
   createControls();
   connectStore();
   createPopupMenu();
@@ -229,6 +235,13 @@ void TForm1::connectStore()
   connect(_LISTA->selectionModel(), &QItemSelectionModel::selectionChanged, this,
           &TForm1::listSelectionMoved);
   connect(Store, &EntryStore::selectionChanged, this, &TForm1::storeSelectionMoved);
+  // Once rows have come or gone, the view follows the store's selection (see the constructor).
+  auto changed = [this] {
+    rowsChanging = false;
+    storeSelectionMoved(Store->SelectedIndex());
+  };
+  connect(&Store->names(), &QAbstractItemModel::rowsInserted, this, changed);
+  connect(&Store->names(), &QAbstractItemModel::rowsRemoved, this, changed);
   connect(Store, &EntryStore::counterChanged, this, [this](const QString &counter, const QString &index) {
     _LICZNIK->setText(counter);
     Index->setText(index);
@@ -237,7 +250,7 @@ void TForm1::connectStore()
 
 void TForm1::listSelectionMoved()
 {
-  if (syncingSelection)
+  if (syncingSelection || rowsChanging)
     return;
   const QModelIndexList rows = _LISTA->selectionModel()->selectedRows();
   syncingSelection = true;

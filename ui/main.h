@@ -130,6 +130,7 @@ private:
   void storeSelectionMoved(int row);
 
   bool syncingSelection = false;
+  bool rowsChanging = false;
 };
 
 extern TForm1 *Form1;
