@@ -25,6 +25,7 @@ build-asan: deps
 bench: build
 	./build/bench/kwillo_bench
 	./build/bench/kwillo_startbench
+	./bench/startup.sh ./build/kwillo
 
 clean:
 	rm -rf build build-asan

@@ -1,5 +1,7 @@
 // Times the program's start, from creating its windows to the main window shown (offscreen),
 // with an empty data file and with 100,000 entries.
+// `kwillo_startbench --write-data FILE [COUNT]` only writes a data file of COUNT (100,000) entries,
+// for bench/startup.sh, which times the whole program.
 
 #include "benchdata.h"
 #include "datafile.h"
@@ -38,6 +40,10 @@ double startMs(const QString &dir)
 
 int main(int argc, char **argv)
 {
+  if (argc >= 3 && qstrcmp(argv[1], "--write-data") == 0) {
+    const int count = argc >= 4 ? QByteArray(argv[3]).toInt() : 100000;
+    return WriteDataFile(QString::fromLocal8Bit(argv[2]), makeRecords(count)) == DataFileWrite::Written ? 0 : 1;
+  }
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
     qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);

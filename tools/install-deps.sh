@@ -7,6 +7,7 @@ packages=(
   libmpg123-dev mpg123    # decoder, audio output and its output modules
   pulseaudio pulseaudio-utils
   xvfb xauth x11-utils openbox
+  xdotool                 # finds and drives windows from scripts
   fonts-liberation        # metric stand-in for Arial
   lame sox
 )
