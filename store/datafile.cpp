@@ -1,5 +1,7 @@
 #include "datafile.h"
 
+#include "bytebuffer.h"
+
 #include <QFile>
 #include <QSaveFile>
 
@@ -10,33 +12,40 @@
 #include <unistd.h>
 #endif
 
-QList<QByteArray> SplitDataLines(QByteArrayView data, bool *stoppedAtNul)
+namespace {
+
+// The end of what counts of `data`: its first NUL, or its end.
+const char *endAtNul(QByteArrayView data, bool *stoppedAtNul)
 {
   if (stoppedAtNul)
     *stoppedAtNul = false;
+  const char *end = data.data() + data.size();
   if (data.isEmpty())
-    return {};
-  const char *begin = data.data();
-  const char *end = begin + data.size();
-  if (const void *nul = std::memchr(begin, '\0', size_t(data.size()))) {
+    return end;
+  if (const void *nul = std::memchr(data.data(), '\0', size_t(data.size()))) {
     if (stoppedAtNul)
       *stoppedAtNul = static_cast<const char *>(nul) + 1 < end;
     end = static_cast<const char *>(nul);
   }
+  return end;
+}
 
+// Calls `line(start, stop)` for each line in [begin, end), in order.
+template <typename Line>
+void forEachLine(const char *begin, const char *end, Line line)
+{
   // Next CR and next LF are each searched for only once they have been passed, so a file
   // with CR LF ends costs two memchr runs per line.
   auto find = [end](const char *from, char c) {
     const void *p = from < end ? std::memchr(from, c, size_t(end - from)) : nullptr;
     return p ? static_cast<const char *>(p) : end;
   };
-  QList<QByteArray> lines;
   const char *cr = find(begin, '\r');
   const char *lf = find(begin, '\n');
   const char *start = begin;
   while (start < end) {
     const char *stop = std::min(cr, lf);
-    lines.append(QByteArray(start, stop - start));
+    line(start, stop);
     if (stop == end)
       break;
     start = stop + 1;
@@ -47,6 +56,37 @@ QList<QByteArray> SplitDataLines(QByteArrayView data, bool *stoppedAtNul)
     if (lf < start)
       lf = find(start, '\n');
   }
+}
+
+// The file's bytes in one buffer of their own.
+bool readWhole(QFile &file, QByteArray &data)
+{
+  const qint64 size = file.size();
+  if (size > 0) {
+    data = LargeBuffer(size);
+    const qint64 got = file.read(data.data(), size);
+    if (got < 0)
+      return false;
+    data.resize(got);  // another program may have cut the file since we asked its size
+  }
+  // ... or made it longer; and some files tell no size beforehand.
+  const QByteArray rest = file.readAll();
+  if (file.error() != QFileDevice::NoError)
+    return false;
+  if (!rest.isEmpty())
+    data += rest;
+  return true;
+}
+
+}  // namespace
+
+QList<QByteArray> SplitDataLines(QByteArrayView data, bool *stoppedAtNul)
+{
+  const char *end = endAtNul(data, stoppedAtNul);
+  QList<QByteArray> lines;
+  forEachLine(data.data(), end, [&](const char *start, const char *stop) {
+    lines.append(QByteArray(start, stop - start));
+  });
   return lines;
 }
 
@@ -57,13 +97,20 @@ DataFileContent ReadDataFile(const QString &path)
     return content;
   content.status = DataFileContent::Unreadable;
   QFile file(path);
-  if (!file.open(QIODevice::ReadOnly))
+  if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
     return content;
-  const QByteArray data = file.readAll();
-  if (file.error() != QFileDevice::NoError)
+  QByteArray data;
+  if (!readWhole(file, data))
     return content;
+  // The records are pieces of the buffer rather than copies: half the memory to touch. Each
+  // line's end (or the NUL that cut the data, or the buffer's own) becomes its piece's NUL.
+  char *bytes = data.isEmpty() ? nullptr : data.data();
   bool cut = false;
-  content.records = SplitDataLines(data, &cut);
+  const char *end = endAtNul(QByteArrayView(bytes, data.size()), &cut);
+  forEachLine(bytes, end, [&](const char *start, const char *stop) {
+    bytes[stop - bytes] = '\0';
+    content.records.append(SharedPiece(data, start, stop - start));
+  });
   content.status = cut ? DataFileContent::CutAtNul : DataFileContent::Read;
   return content;
 }

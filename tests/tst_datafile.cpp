@@ -35,6 +35,7 @@ private slots:
   void write_data();
   void write();
   void roundTrip();
+  void recordsStandAlone();
   void fullDiskKeepsOldFile();
   void readOnlyFolderKeepsOldFile();
 };
@@ -84,6 +85,13 @@ void TestDataFile::read_data()
                          << Lines{"x\xECy\xEC", "z"};
   QTest::newRow("NUL hides data") << "file" << QByteArray("x\r\n\0z\r\n", 7) << int(DataFileContent::CutAtNul)
                                   << Lines{"x"};
+  QTest::newRow("every kind of line end") << "file" << QByteArray("a\rb\nc\r\n\r\n\n\rd")
+                                          << int(DataFileContent::Read) << Lines{"a", "b", "c", "", "", "", "d"};
+  QTest::newRow("NUL right after a record") << "file" << QByteArray("x\0", 2) << int(DataFileContent::Read)
+                                            << Lines{"x"};
+  const QByteArray big(3 << 20, 'b');  // a buffer of its own pages
+  QTest::newRow("large") << "file" << "a\r\n" + big + "\r\n" + big << int(DataFileContent::Read)
+                         << Lines{"a", big, big};
 }
 
 void TestDataFile::read()
@@ -101,6 +109,9 @@ void TestDataFile::read()
   const DataFileContent content = ReadDataFile(path);
   QCOMPARE(int(content.status), status);
   QCOMPARE(content.records, records);
+  // As every QByteArray's data, each record's ends with a NUL.
+  for (const QByteArray &record : content.records)
+    QCOMPARE(record.constData()[record.size()], '\0');
 }
 
 void TestDataFile::write_data()
@@ -142,6 +153,40 @@ void TestDataFile::roundTrip()
   const DataFileContent content = ReadDataFile(path);
   QCOMPARE(int(content.status), int(DataFileContent::Read));
   QCOMPARE(content.records, records);
+}
+
+// Records read together share memory; each must still behave as a string of its own.
+void TestDataFile::recordsStandAlone()
+{
+  QTemporaryDir dir;
+  const QString path = dir.filePath("Vorlyx.DAT");
+  writeBytes(path, "first\r\nsecond\nthird");
+  QByteArray kept;
+  {
+    DataFileContent content = ReadDataFile(path);
+    kept = content.records[1];
+    content.records[0][0] = 'F';
+    content.records[0].append(" and more");
+    content.records[2].prepend("a ");
+    QCOMPARE(content.records, (Lines{"First and more", "second", "a third"}));
+  }
+  // Outlives the others; alone now, it may change in place.
+  QCOMPARE(kept, QByteArray("second"));
+  kept.append('!');
+  QCOMPARE(kept, QByteArray("second!"));
+  kept.append(QByteArray(100, '!'));
+  QCOMPARE(kept, "second" + QByteArray(101, '!'));
+  QCOMPARE(kept.constData()[kept.size()], '\0');
+
+  // A new read leaves records of the old one as they were.
+  Lines old = ReadDataFile(path).records;
+  writeBytes(path, "new\r\n");
+  const Lines fresh = ReadDataFile(path).records;
+  QCOMPARE(old, (Lines{"first", "second", "third"}));
+  QCOMPARE(fresh, Lines{"new"});
+  old.removeFirst();
+  old.last().chop(2);
+  QCOMPARE(old, (Lines{"second", "thi"}));
 }
 
 void TestDataFile::fullDiskKeepsOldFile()

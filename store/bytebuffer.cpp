@@ -1,0 +1,40 @@
+#include "bytebuffer.h"
+
+#ifdef Q_OS_LINUX
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
+
+void AdviseHugePages(void *data, qsizetype size)
+{
+#ifdef Q_OS_LINUX
+  // Only whole pages inside the buffer; the hint is harmless where huge pages are off.
+  if (!data || size < (2 << 20))
+    return;
+  const auto page = quintptr(sysconf(_SC_PAGESIZE));
+  const quintptr begin = (quintptr(data) + page - 1) & ~(page - 1);
+  const quintptr end = (quintptr(data) + quintptr(size)) & ~(page - 1);
+  if (end > begin)
+    madvise(reinterpret_cast<void *>(begin), end - begin, MADV_HUGEPAGE);
+#else
+  Q_UNUSED(data);
+  Q_UNUSED(size);
+#endif
+}
+
+QByteArray LargeBuffer(qsizetype size)
+{
+  QByteArray buffer(size, Qt::Uninitialized);
+  AdviseHugePages(buffer.data(), size);
+  return buffer;
+}
+
+QByteArray SharedPiece(QByteArray &buffer, const char *begin, qsizetype size)
+{
+  Q_ASSERT(begin >= buffer.constData() && begin + size <= buffer.constData() + buffer.size());
+  Q_ASSERT(begin[size] == '\0');
+  QByteArray::DataPointer piece = buffer.data_ptr();  // a copy: one more reference to the buffer
+  piece.setBegin(const_cast<char *>(begin));
+  piece.size = size;
+  return QByteArray(std::move(piece));
+}

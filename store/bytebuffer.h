@@ -1,0 +1,42 @@
+#pragma once
+// Large buffers: their memory comes in huge pages where the system offers them, since touching
+// fresh memory costs one page fault per 4 KiB otherwise, which is most of the time taken to load
+// a large data file. And pieces of one buffer that many QByteArrays share: the records read from
+// the data file and the name list's texts, instead of one allocation apiece.
+
+#include <QByteArray>
+
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+// A hint for the memory at `data`; nothing changes for less than a huge page or without them.
+void AdviseHugePages(void *data, qsizetype size);
+
+// An uninitialised buffer of `size` bytes.
+QByteArray LargeBuffer(qsizetype size);
+
+// The `size` bytes at `begin` inside `buffer`, as a QByteArray that shares the buffer's memory:
+// each piece holds a reference, so the buffer lives as long as any piece, or copy of one, does.
+// A QByteArray's data ends with a NUL: begin[size] must be '\0' and must stay so (nothing
+// writes into a shared buffer; a piece that is written to first gets memory of its own).
+QByteArray SharedPiece(QByteArray &buffer, const char *begin, qsizetype size);
+
+template <typename T>
+struct LargeAllocator {
+  using value_type = T;
+  LargeAllocator() = default;
+  template <typename U>
+  LargeAllocator(const LargeAllocator<U> &) {}
+  T *allocate(std::size_t n)
+  {
+    T *p = std::allocator<T>().allocate(n);
+    AdviseHugePages(p, qsizetype(n * sizeof(T)));
+    return p;
+  }
+  void deallocate(T *p, std::size_t n) { std::allocator<T>().deallocate(p, n); }
+  friend bool operator==(const LargeAllocator &, const LargeAllocator &) { return true; }
+};
+
+template <typename T>
+using LargeVector = std::vector<T, LargeAllocator<T>>;
