@@ -125,6 +125,47 @@ const Weights &weights()
   return table;
 }
 
+// Reads CollationKey(name) byte by byte, without building it.
+class KeyReader {
+public:
+  explicit KeyReader(QByteArrayView name) : name(name) {}
+
+  // The key's next byte, or -1 after its end.
+  int next()
+  {
+    if (second) {
+      const int b = second;
+      second = 0;
+      return b;
+    }
+    if (pos < name.size()) {
+      const uchar c = uchar(name[pos++]);
+      switch (level) {
+      case 0:
+        second = w.second[c];
+        return w.first[c];
+      case 1:
+        return lower[c];
+      default:
+        return c;
+      }
+    }
+    if (level == 2)
+      return -1;
+    ++level;
+    pos = 0;
+    return 0;  // the separator after a level
+  }
+
+private:
+  const Weights &w = weights();
+  const std::array<uchar, 256> &lower = lowerTable();
+  QByteArrayView name;
+  qsizetype pos = 0;
+  int level = 0;  // 0 the letters, 1 the lower-cased bytes, 2 the bytes as they are
+  int second = 0;
+};
+
 }  // namespace
 
 QString Cp1250ToUnicode(QByteArrayView bytes)
@@ -198,4 +239,27 @@ QByteArray CollationKey(QByteArrayView name)
   key.append('\0');
   key.append(name);
   return key;
+}
+
+int CollationCompare(QByteArrayView a, QByteArrayView b)
+{
+  KeyReader x(a);
+  KeyReader y(b);
+  for (;;) {
+    const int p = x.next();
+    const int q = y.next();
+    if (p != q)
+      return p < q ? -1 : 1;
+    if (p < 0)
+      return 0;
+  }
+}
+
+quint64 CollationHead(QByteArrayView name)
+{
+  KeyReader key(name);
+  quint64 head = 0;
+  for (int i = 0; i < 8; ++i)
+    head = head << 8 | quint64(std::max(key.next(), 0));
+  return head;
 }

@@ -19,3 +19,8 @@ QByteArray LowerCp1250(QByteArrayView bytes);
 // A key whose byte order is the name list's order: alphabetical in Polish, letter case not counting;
 // names equal but for case or accents follow in a fixed order.
 QByteArray CollationKey(QByteArrayView name);
+// The order of CollationKey(a) and CollationKey(b) (negative, 0, positive), without building them.
+int CollationCompare(QByteArrayView a, QByteArrayView b);
+// The first 8 bytes of CollationKey(name) as one number, zero-padded: a smaller head means an
+// earlier key, equal heads decide nothing.
+quint64 CollationHead(QByteArrayView name);

@@ -38,6 +38,7 @@ private slots:
   void collationPairs();
   void collationAlphabet();
   void collationKeysDiffer();
+  void collationWithoutKeys();
 };
 
 void TestCp1250::everyByteRoundTrips()
@@ -177,6 +178,33 @@ void TestCp1250::collationKeysDiffer()
   for (const QString &x : names)
     for (const QString &y : names)
       QCOMPARE(CollationKey(cp(x)) == CollationKey(cp(y)), x == y);
+}
+
+void TestCp1250::collationWithoutKeys()
+{
+  // Pairs that differ at each level, early and late, in length, around ß's two weights, and
+  // with bytes that could pass for the key's separators.
+  QList<QByteArray> names = {
+    QByteArray(), cp("a"), cp("A"), cp("á"), cp("ab"), cp("ss"), cp("ß"), cp("ßa"), cp("ssa"), cp("Ss"),
+    cp("abcdefgh"), cp("abcdefghi"), cp("ABCDEFGHI"), cp("abcdefghí"), cp("abcdefgha"), cp("Łódź"), cp("łódź"),
+    cp("lodz"), cp("a b"), cp("a-b"), cp("9"), QByteArray("a\0", 2), QByteArray("a\0b", 3), QByteArray("\x01"),
+  };
+  auto sign = [](int v) { return (v > 0) - (v < 0); };
+  for (const QByteArray &a : names) {
+    for (const QByteArray &b : names) {
+      const QByteArray keyA = CollationKey(a);
+      const QByteArray keyB = CollationKey(b);
+      const int byKeys = sign(QByteArrayView(keyA).compare(keyB));
+      QCOMPARE(sign(CollationCompare(a, b)), byKeys);
+      // Heads never contradict the keys, and tell apart keys that differ in their first 8 bytes.
+      const quint64 headA = CollationHead(a);
+      const quint64 headB = CollationHead(b);
+      if (headA != headB)
+        QCOMPARE(headA < headB ? -1 : 1, byKeys);
+      else
+        QCOMPARE(keyA.left(8).leftJustified(8, '\0'), keyB.left(8).leftJustified(8, '\0'));
+    }
+  }
 }
 
 QTEST_APPLESS_MAIN(TestCp1250)
