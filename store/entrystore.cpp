@@ -110,11 +110,8 @@ void EntryStore::FillNameList()
 {
   if (Tipsy.isEmpty())
     return;
-  QList<QByteArray> entryNames;
-  entryNames.reserve(Tipsy.size());
-  for (const QByteArray &record : std::as_const(Tipsy))
-    entryNames.append(EntryName(record));
-  list.fill(entryNames);
+  // The list copies the names straight from the records.
+  list.fill(Tipsy.size(), [this](qsizetype i) { return nameOf(Tipsy[i]); });
 }
 
 void EntryStore::ShowEntry(const QByteArray &name)

@@ -6,15 +6,6 @@
 #include <algorithm>
 #include <cstring>
 
-namespace {
-
-bool keyLess(const QByteArray &a, const QByteArray &b)
-{
-  return QByteArrayView(a).compare(b) < 0;
-}
-
-}  // namespace
-
 int NameList::rowCount(const QModelIndex &parent) const
 {
   return parent.isValid() ? 0 : count();
@@ -39,7 +30,7 @@ const QByteArray &NameList::lowerText(int row) const
 
 NameList::Item NameList::makeItem(const QByteArray &name)
 {
-  return {name, LowerCp1250(name), CollationKey(name)};
+  return {name, LowerCp1250(name)};
 }
 
 quint64 NameList::headOf(QByteArrayView lower)
@@ -52,16 +43,61 @@ quint64 NameList::headOf(QByteArrayView lower)
 
 void NameList::fill(const QList<QByteArray> &names)
 {
-  std::vector<Item> sorted;
-  sorted.reserve(size_t(names.size()));
-  for (const QByteArray &name : names)
-    sorted.push_back(makeItem(name));
-  std::stable_sort(sorted.begin(), sorted.end(),
-                   [](const Item &a, const Item &b) { return keyLess(a.key, b.key); });
-  std::vector<quint64> sortedHeads;
-  sortedHeads.reserve(sorted.size());
-  for (const Item &item : sorted)
-    sortedHeads.push_back(headOf(item.lower));
+  fill(names.size(), [&names](qsizetype i) { return QByteArrayView(names[i]); });
+}
+
+void NameList::fill(qsizetype count, const std::function<QByteArrayView(qsizetype)> &nameAt)
+{
+  // Fresh memory is most of what a large list costs, so there is little of it: each name and its
+  // lower-cased copy go, NUL after each, into one buffer that all items share. They go in the
+  // given order, which reads the names in turn; items are then made in list order, so that
+  // neither step jumps about in memory.
+  qsizetype textBytes = 0;
+  for (qsizetype i = 0; i < count; ++i)
+    textBytes += 2 * (nameAt(i).size() + 1);
+  QByteArray texts = LargeBuffer(textBytes);
+  char *const base = texts.isEmpty() ? nullptr : texts.data();
+
+  // Sorted by the heads of the names' keys, comparing whole names only where the heads agree;
+  // names whose keys are equal are the same bytes and keep the given order.
+  struct Row {
+    quint64 head;
+    qsizetype at;  // of the name in `texts`; the lower-cased copy follows its NUL
+    qsizetype size;
+  };
+  LargeVector<Row> order;
+  order.reserve(size_t(count));
+  char *at = base;
+  for (qsizetype i = 0; i < count; ++i) {
+    const QByteArrayView name = nameAt(i);
+    const qsizetype n = name.size();
+    char *lower = at + n + 1;
+    for (qsizetype c = 0; c < n; ++c) {
+      at[c] = name[c];
+      lower[c] = LowerCp1250(name[c]);
+    }
+    at[n] = '\0';
+    lower[n] = '\0';
+    order.push_back({CollationHead(name), at - base, n});
+    at = lower + n + 1;
+  }
+  std::sort(order.begin(), order.end(), [base](const Row &a, const Row &b) {
+    if (a.head != b.head)
+      return a.head < b.head;
+    const int c = CollationCompare(QByteArrayView(base + a.at, a.size), QByteArrayView(base + b.at, b.size));
+    return c != 0 ? c < 0 : a.at < b.at;
+  });
+
+  LargeVector<Item> sorted;
+  sorted.reserve(order.size());
+  LargeVector<quint64> sortedHeads;
+  sortedHeads.reserve(order.size());
+  for (const Row &row : order) {
+    const char *name = base + row.at;
+    const char *lower = name + row.size + 1;
+    sorted.push_back({SharedPiece(texts, name, row.size), SharedPiece(texts, lower, row.size)});
+    sortedHeads.push_back(headOf(QByteArrayView(lower, row.size)));
+  }
   beginResetModel();
   items = std::move(sorted);
   heads = std::move(sortedHeads);
@@ -71,8 +107,9 @@ void NameList::fill(const QList<QByteArray> &names)
 int NameList::add(const QByteArray &name)
 {
   Item item = makeItem(name);
-  const auto at = std::upper_bound(items.begin(), items.end(), item.key,
-                                   [](const QByteArray &key, const Item &i) { return keyLess(key, i.key); });
+  const auto at = std::upper_bound(items.begin(), items.end(), name, [](const QByteArray &n, const Item &i) {
+    return CollationCompare(n, i.name) < 0;
+  });
   const int row = int(at - items.begin());
   beginInsertRows({}, row, row);
   heads.insert(heads.begin() + row, headOf(item.lower));

@@ -3,9 +3,12 @@
 // alphabetical order without regard to letter case. Names are Windows-1250 bytes;
 // the view gets Unicode through the display role.
 
+#include "bytebuffer.h"
+
 #include <QAbstractListModel>
 #include <QByteArray>
 #include <QList>
+#include <functional>
 #include <vector>
 
 class NameList : public QAbstractListModel {
@@ -22,6 +25,8 @@ public:
 
   // Replaces all items, sorting once.
   void fill(const QList<QByteArray> &names);
+  // The same for the names `nameAt(i)` gives for i from 0 to count - 1; their bytes are copied.
+  void fill(qsizetype count, const std::function<QByteArrayView(qsizetype)> &nameAt);
   // Adds a name at its sorted place (after names that sort equal); returns its row.
   int add(const QByteArray &name);
   void removeAt(int row);
@@ -30,15 +35,15 @@ public:
   int findPrefix(QByteArrayView lowerPrefix) const;
 
 private:
+  // After fill, both texts of all items are pieces of one shared buffer (bytebuffer.h).
   struct Item {
     QByteArray name;
     QByteArray lower;
-    QByteArray key;
   };
   static Item makeItem(const QByteArray &name);
   static quint64 headOf(QByteArrayView lower);
-  std::vector<Item> items;
+  LargeVector<Item> items;
   // The first 8 bytes of each lower-cased name, side by side: the search scans these and
   // looks at a name itself only when its head matches.
-  std::vector<quint64> heads;
+  LargeVector<quint64> heads;
 };

@@ -162,6 +162,7 @@ private slots:
   void save();
   void saveReplacesOnlyTheExactName();
   void deleteThenSaveStoresAgain();
+  void textsOutliveChangesAndReloads();
   void deleteEntry_data();
   void deleteEntry();
   void saveOnFullDisk();
@@ -613,6 +614,37 @@ void TestEntryStore::deleteEntry_data()
   QTest::newRow("the shown entry") << "aěAě\nběBě\n" << "a" << 6 << "Skasować \"a\"?" << "běBě\n"
                                    << "000000 / 000001";
   QTest::newRow("the only entry") << "żółwěZě\n" << "żółw" << 6 << "Skasować \"żółw\"?" << "" << "000000 / 000000";
+}
+
+// Records and names loaded together share memory: each held copy keeps its bytes through saves,
+// deletes and a new load, and the store goes on as before.
+void TestEntryStore::textsOutliveChangesAndReloads()
+{
+  Kwillo k;
+  k.writeFile(dat("běBě\naěAě\ncěCě\n"));
+  k.start();
+  const QByteArray record = k.store.Tipsy[1];
+  const QByteArray name = k.store.names().text(0);
+  const QByteArray lower = k.store.names().lowerText(0);
+  k.view.answers = {6};
+  k.store.DeleteEntry();
+  k.show(QStringLiteral("c"));
+  k.view.memo = QStringList{"C2"};
+  k.store.SaveEntry();
+  QCOMPARE(k.file(), dat("běBě\ncěC2ě\n"));
+
+  k.writeFile(dat("zěZě\n"));
+  k.store.LoadEntries();
+  k.store.FillNameList();
+  QCOMPARE(record, dat("aěAě"));
+  QCOMPARE(name, QByteArray("a"));
+  QCOMPARE(lower, QByteArray("a"));
+  QCOMPARE(k.store.Tipsy, QList<QByteArray>{dat("zěZě")});
+  QCOMPARE(k.listed(), QStringList{"z"});
+  k.show(QStringLiteral("z"));
+  k.view.memo = QStringList{"Z2"};
+  k.store.SaveEntry();
+  QCOMPARE(k.file(), dat("zěZ2ě\n"));
 }
 
 void TestEntryStore::deleteEntry()

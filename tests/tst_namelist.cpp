@@ -57,6 +57,11 @@ void TestNameList::fillSorts_data()
   QTest::newRow("duplicates kept") << QStringList{"x", "a", "x"} << QStringList{"a", "x", "x"};
   QTest::newRow("empty name first") << QStringList{"a", ""} << QStringList{"", "a"};
   QTest::newRow("digits before letters") << QStringList{"b", "10", " a"} << QStringList{" a", "10", "b"};
+  // Alike in more than their first 8 letters, so only the whole names decide.
+  QTest::newRow("long common start")
+      << QStringList{"abcdefghijz", "abcdefghija", "Abcdefghija", "abcdefghij", "ABCDEFGHIJÁ", "abcdefghijb"}
+      << QStringList{"abcdefghij", "Abcdefghija", "abcdefghija", "ABCDEFGHIJÁ", "abcdefghijb", "abcdefghijz"};
+  QTest::newRow("ß counts as ss") << QStringList{"ssb", "ßa", "ssa", "ß"} << QStringList{"ß", "ssa", "ßa", "ssb"};
 }
 
 void TestNameList::fillSorts()
@@ -122,6 +127,16 @@ void TestNameList::texts()
   QCOMPARE(list.lowerText(0), cp("łódź"));
   QCOMPARE(list.data(list.index(0), Qt::DisplayRole).toString(), QStringLiteral("ŁÓDŹ"));
   QVERIFY(!list.data(list.index(0), Qt::DecorationRole).isValid());
+  QCOMPARE(list.text(0).constData()[list.text(0).size()], '\0');
+  QCOMPARE(list.lowerText(0).constData()[list.lowerText(0).size()], '\0');
+
+  // Texts taken from the list keep their bytes when the list is filled again.
+  const QByteArray name = list.text(0);
+  const QByteArray lower = list.lowerText(0);
+  list.fill(cpList({"Źródło", "ŻABA"}));
+  QCOMPARE(name, cp("ŁÓDŹ"));
+  QCOMPARE(lower, cp("łódź"));
+  QCOMPARE(list.lowerText(1), cp("żaba"));
 }
 
 void TestNameList::findPrefix_data()
