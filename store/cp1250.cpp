@@ -125,7 +125,8 @@ const Weights &weights()
   return table;
 }
 
-// Reads CollationKey(name) byte by byte, without building it.
+// The collation key of a name, byte by byte: letters without regard to case or accents, then the
+// lower-cased bytes (accents), then the bytes as they are (case), so only identical names tie.
 class KeyReader {
 public:
   explicit KeyReader(QByteArrayView name) : name(name) {}
@@ -222,22 +223,11 @@ QByteArray LowerCp1250(QByteArrayView bytes)
 
 QByteArray CollationKey(QByteArrayView name)
 {
-  // Letters first without regard to case or accents, then the lower-cased bytes (accents),
-  // then the bytes as they are (case), so that only identical names share a key.
-  const Weights &w = weights();
-  const auto &lower = lowerTable();
   QByteArray key;
   key.reserve(3 * name.size() + 4);
-  for (const char c : name) {
-    key.append(char(w.first[uchar(c)]));
-    if (w.second[uchar(c)])
-      key.append(char(w.second[uchar(c)]));
-  }
-  key.append('\0');
-  for (const char c : name)
-    key.append(char(lower[uchar(c)]));
-  key.append('\0');
-  key.append(name);
+  KeyReader reader(name);
+  for (int b = reader.next(); b >= 0; b = reader.next())
+    key.append(char(b));
   return key;
 }
 
