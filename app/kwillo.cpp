@@ -12,7 +12,6 @@ int main(int argc, char *argv[])
 {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Kwillo"));
-  QApplication::setApplicationDisplayName(QStringLiteral("Kwillo"));
   QApplication::setStyle(new SkinStyle);
   app.installEventFilter(new ShortcutDispatch(&app));
 

@@ -2,13 +2,22 @@
 
 #include "bytebuffer.h"
 
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 
 #include <algorithm>
 #include <cstring>
 
+#include <new>
+
 #ifdef Q_OS_UNIX
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -30,7 +39,7 @@ const char *endAtNul(QByteArrayView data, bool *stoppedAtNul)
   return end;
 }
 
-// Calls `line(start, stop)` for each line in [begin, end), in order.
+// Calls `line(start, stop)` for each line in [begin, end), in order, until it returns false.
 template <typename Line>
 void forEachLine(const char *begin, const char *end, Line line)
 {
@@ -45,8 +54,7 @@ void forEachLine(const char *begin, const char *end, Line line)
   const char *start = begin;
   while (start < end) {
     const char *stop = std::min(cr, lf);
-    line(start, stop);
-    if (stop == end)
+    if (!line(start, stop) || stop == end)
       break;
     start = stop + 1;
     if (stop == cr && start == lf)
@@ -58,25 +66,120 @@ void forEachLine(const char *begin, const char *end, Line line)
   }
 }
 
-// The file's bytes in one buffer of their own.
-bool readWhole(QFile &file, QByteArray &data)
+#ifdef Q_OS_UNIX
+
+DataFileStamp stampOf(const struct stat &st)
 {
-  const qint64 size = file.size();
-  if (size > 0) {
-    data = LargeBuffer(size);
-    const qint64 got = file.read(data.data(), size);
-    if (got < 0)
-      return false;
-    data.resize(got);  // another program may have cut the file since we asked its size
+  DataFileStamp stamp;
+  stamp.exists = true;
+  stamp.device = quint64(st.st_dev);
+  stamp.inode = quint64(st.st_ino);
+  stamp.size = qint64(st.st_size);
+  stamp.modifiedNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  return stamp;
+}
+
+// The file's stamp, or one that does not exist; false when it could not be looked at.
+bool currentStamp(const QString &path, DataFileStamp &stamp)
+{
+  struct stat st;
+  if (::stat(QFile::encodeName(path).constData(), &st) != 0) {
+    stamp = {};
+    return errno == ENOENT;
   }
-  // ... or made it longer; and some files tell no size beforehand.
-  const QByteArray rest = file.readAll();
-  if (file.error() != QFileDevice::NoError)
-    return false;
-  if (!rest.isEmpty())
-    data += rest;
+  stamp = stampOf(st);
   return true;
 }
+
+class FileDescriptor {
+public:
+  explicit FileDescriptor(int fd) : fd(fd) {}
+  ~FileDescriptor()
+  {
+    if (fd >= 0)
+      ::close(fd);
+  }
+  FileDescriptor(const FileDescriptor &) = delete;
+  FileDescriptor &operator=(const FileDescriptor &) = delete;
+  int get() const { return fd; }
+
+private:
+  int fd;
+};
+
+// The file's bytes in one buffer of their own. It is opened without waiting (a FIFO would
+// hold open() until a writer came) and read only when it is a regular file (a device such as
+// /dev/zero never ends).
+DataFileContent::Status readWhole(const QString &path, QByteArray &data, DataFileStamp &stamp)
+{
+  int raw;
+  do
+    raw = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  while (raw < 0 && errno == EINTR);
+  if (raw < 0)
+    return errno == ENOENT ? DataFileContent::Missing : DataFileContent::Unreadable;
+  const FileDescriptor fd(raw);
+  struct stat st;
+  if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > MaxDataFileSize)
+    return DataFileContent::Unreadable;
+
+  // One byte to spare shows a file that grew since fstat; it then grows the buffer.
+  data = LargeBuffer(qsizetype(st.st_size) + 1);
+  qsizetype got = 0;
+  for (;;) {
+    if (got == data.size()) {
+      if (got > MaxDataFileSize)
+        return DataFileContent::Unreadable;
+      data.resize(std::min<qsizetype>(2 * got, MaxDataFileSize + 1));
+    }
+    const ssize_t n = ::read(fd.get(), data.data() + got, size_t(data.size() - got));
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n < 0)
+      return DataFileContent::Unreadable;
+    if (n == 0)
+      break;
+    got += n;
+  }
+  data.resize(got);
+  if (::fstat(fd.get(), &st) != 0)
+    return DataFileContent::Unreadable;
+  stamp = stampOf(st);
+  return DataFileContent::Read;
+}
+
+#else
+
+bool currentStamp(const QString &path, DataFileStamp &stamp)
+{
+  const QFileInfo info(path);
+  stamp = {};
+  if (!info.exists())
+    return true;
+  stamp.exists = true;
+  stamp.size = info.size();
+  stamp.modifiedNs = info.lastModified().toMSecsSinceEpoch() * 1000000;
+  return true;
+}
+
+DataFileContent::Status readWhole(const QString &path, QByteArray &data, DataFileStamp &stamp)
+{
+  const QFileInfo info(path);
+  if (!info.exists())
+    return DataFileContent::Missing;
+  if (!info.isFile() || info.size() > MaxDataFileSize)
+    return DataFileContent::Unreadable;
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+    return DataFileContent::Unreadable;
+  data = file.read(MaxDataFileSize + 1);
+  if (file.error() != QFileDevice::NoError || data.size() > MaxDataFileSize)
+    return DataFileContent::Unreadable;
+  currentStamp(path, stamp);
+  return DataFileContent::Read;
+}
+
+#endif
 
 }  // namespace
 
@@ -86,6 +189,7 @@ QList<QByteArray> SplitDataLines(QByteArrayView data, bool *stoppedAtNul)
   QList<QByteArray> lines;
   forEachLine(data.data(), end, [&](const char *start, const char *stop) {
     lines.append(QByteArray(start, stop - start));
+    return true;
   });
   return lines;
 }
@@ -93,26 +197,50 @@ QList<QByteArray> SplitDataLines(QByteArrayView data, bool *stoppedAtNul)
 DataFileContent ReadDataFile(const QString &path)
 {
   DataFileContent content;
-  if (!QFile::exists(path))
-    return content;
-  content.status = DataFileContent::Unreadable;
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-    return content;
-  QByteArray data;
-  if (!readWhole(file, data))
-    return content;
-  // The records are pieces of the buffer rather than copies: half the memory to touch. Each
-  // line's end (or the NUL that cut the data, or the buffer's own) becomes its piece's NUL.
-  char *bytes = data.isEmpty() ? nullptr : data.data();
-  bool cut = false;
-  const char *end = endAtNul(QByteArrayView(bytes, data.size()), &cut);
-  forEachLine(bytes, end, [&](const char *start, const char *stop) {
-    bytes[stop - bytes] = '\0';
-    content.records.append(SharedPiece(data, start, stop - start));
-  });
-  content.status = cut ? DataFileContent::CutAtNul : DataFileContent::Read;
+  try {
+    QByteArray data;
+    content.status = readWhole(path, data, content.stamp);
+    if (content.status != DataFileContent::Read)
+      return content;
+    // The records are pieces of the buffer rather than copies: half the memory to touch. Each
+    // line's end (or the NUL that cut the data, or the buffer's own) becomes its piece's NUL.
+    char *bytes = data.isEmpty() ? nullptr : data.data();
+    bool cut = false;
+    const char *end = endAtNul(QByteArrayView(bytes, data.size()), &cut);
+    bool tooMany = false;
+    forEachLine(bytes, end, [&](const char *start, const char *stop) {
+      if (content.records.size() == MaxDataFileLines) {
+        tooMany = true;
+        return false;
+      }
+      bytes[stop - bytes] = '\0';
+      content.records.append(SharedPiece(data, start, stop - start));
+      return true;
+    });
+    if (tooMany) {
+      content.records.clear();
+      content.status = DataFileContent::Unreadable;
+      return content;
+    }
+    content.status = cut ? DataFileContent::CutAtNul : DataFileContent::Read;
+  } catch (const std::bad_alloc &) {
+    content.records.clear();
+    content.status = DataFileContent::Unreadable;
+  }
   return content;
+}
+
+void RemoveStaleTemporaryFiles(const QString &path)
+{
+  const QFileInfo data(path);
+  QDir dir = data.absoluteDir();
+  const QRegularExpression pattern(
+      QStringLiteral("^%1\\.[A-Za-z0-9]{6}$").arg(QRegularExpression::escape(data.fileName())));
+  const QStringList names = dir.entryList({data.fileName() + QStringLiteral(".??????")},
+                                          QDir::Files | QDir::Hidden | QDir::NoSymLinks);
+  for (const QString &name : names)
+    if (pattern.match(name).hasMatch())
+      dir.remove(name);
 }
 
 namespace {
@@ -129,10 +257,56 @@ bool syncToDisk(QSaveFile &file)
 #endif
 }
 
+// A rename is durable only once its folder is: without this a power cut can bring back the
+// old file after a save was reported done. Some file systems cannot sync a folder; the file
+// itself is synced already, so that is no failure of the save.
+void syncFolderOf(const QString &path)
+{
+#ifdef Q_OS_UNIX
+  const int fd = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(),
+                        O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd >= 0) {
+    ::fsync(fd);
+    ::close(fd);
+  }
+#else
+  Q_UNUSED(path);
+#endif
+}
+
+// The stamp the file will have once `file` is committed.
+DataFileStamp committedStamp(QSaveFile &file, const QString &path)
+{
+  DataFileStamp stamp;
+#ifdef Q_OS_UNIX
+  struct stat st;
+  if (::fstat(file.handle(), &st) == 0)
+    return stampOf(st);
+#else
+  Q_UNUSED(file);
+#endif
+  currentStamp(path, stamp);
+  return stamp;
+}
+
+// Whether the file may be replaced: it is gone, or it is still the one this copy last saw.
+DataFileWrite checkUnchanged(const QString &path, const DataFileStamp *known)
+{
+  if (!known)
+    return DataFileWrite::Written;
+  DataFileStamp now;
+  if (!currentStamp(path, now))
+    return DataFileWrite::CannotCreate;
+  return !now.exists || now == *known ? DataFileWrite::Written : DataFileWrite::Changed;
+}
+
 }  // namespace
 
-DataFileWrite WriteDataFile(const QString &path, const QList<QByteArray> &records)
+DataFileWrite WriteDataFile(const QString &path, const QList<QByteArray> &records, DataFileStamp *stamp)
 {
+  if (const DataFileWrite check = checkUnchanged(path, stamp); check != DataFileWrite::Written)
+    return check;
+
   // The records go out in large pieces of our own; the file itself stays unbuffered so that
   // every failed write shows at once.
   QSaveFile file(path);
@@ -160,7 +334,16 @@ DataFileWrite WriteDataFile(const QString &path, const QList<QByteArray> &record
   }
   if (!chunk.isEmpty() && !writeChunk())
     return DataFileWrite::WriteError;
-  if (!file.flush() || !syncToDisk(file) || !file.commit())
+  if (!file.flush() || !syncToDisk(file))
     return DataFileWrite::WriteError;
+  // Looked at again just before the rename: the write took time.
+  if (const DataFileWrite check = checkUnchanged(path, stamp); check != DataFileWrite::Written)
+    return check;
+  const DataFileStamp written = committedStamp(file, path);
+  if (!file.commit())
+    return DataFileWrite::WriteError;
+  syncFolderOf(path);
+  if (stamp)
+    *stamp = written;
   return DataFileWrite::Written;
 }

@@ -9,22 +9,48 @@
 // `stoppedAtNul` tells that a NUL cut off data after it.
 QList<QByteArray> SplitDataLines(QByteArrayView data, bool *stoppedAtNul = nullptr);
 
+// What this copy of the program last saw of the data file, so that a save can tell whether
+// another program has replaced or changed it since.
+struct DataFileStamp {
+  bool exists = false;
+  quint64 device = 0;
+  quint64 inode = 0;
+  qint64 size = 0;
+  qint64 modifiedNs = 0;
+  friend bool operator==(const DataFileStamp &, const DataFileStamp &) = default;
+};
+
+// The largest file read: anything larger is taken as unreadable, never as a cue to allocate.
+constexpr qint64 MaxDataFileSize = qint64(1) << 30;
+// The most lines read; each costs a record of its own, whatever the line's length.
+constexpr qsizetype MaxDataFileLines = qsizetype(1) << 24;
+
 struct DataFileContent {
   enum Status {
     Read,        // read whole
     Missing,     // no file there
-    Unreadable,  // there, but it could not be opened or read
+    Unreadable,  // there, but not a regular file, or it could not be opened or read whole
     CutAtNul,    // read, but a NUL hid data after it
   };
   Status status = Missing;
   QList<QByteArray> records;
+  DataFileStamp stamp;  // of the file read; no file gives a stamp that does not exist
 };
+// Only "no such file" counts as missing; any other failure to look, open or read is Unreadable.
 DataFileContent ReadDataFile(const QString &path);
+
+// Removes what an interrupted save can leave beside the data file: its own name followed by a
+// dot and six letters or digits, as QSaveFile names its temporary files.
+void RemoveStaleTemporaryFiles(const QString &path);
 
 enum class DataFileWrite {
   Written,
   CannotCreate,  // "Cannot create file %s"
   WriteError,    // "Stream write error"
+  Changed,       // another program changed the file since `stamp`: not overwritten
 };
 // Replaces the file whole and durably: a failed write leaves the previous file as it was.
-DataFileWrite WriteDataFile(const QString &path, const QList<QByteArray> &records);
+// With a stamp, a file that is there and differs from it is left alone; after a write the
+// stamp is the new file's.
+DataFileWrite WriteDataFile(const QString &path, const QList<QByteArray> &records,
+                            DataFileStamp *stamp = nullptr);

@@ -14,6 +14,9 @@ const QString NoNameMessage = QStringLiteral("Musisz podać jakąś nazwę!");
 const QString MarkMessage = QStringLiteral("Nie możesz używać znaku \"ě\"!");
 const QString NameTakenMessage = QStringLiteral("Wpis o tej nazwie już istnieje!");
 const QString UnsavableMessage = QStringLiteral("Tekst zawiera znaki, których nie można zapisać!");
+const QString ChangedOnDiskMessage = QStringLiteral(
+    "Plik danych %1 został zmieniony przez inny program. Zmian nie zapisano, aby nie zniszczyć "
+    "tamtych; zostają w otwartym oknie. Uruchom program ponownie, aby wczytać plik");
 const QString NewEntryName = QStringLiteral("Nienazwany");
 constexpr int Yes = 6;
 constexpr QChar Enter = QChar(13);
@@ -65,7 +68,10 @@ EntryStore::EntryStore(EntryView *view, QObject *parent)
 
 void EntryStore::LoadEntries()
 {
+  // What a save cut short left behind is never data of ours: the file itself is whole.
+  RemoveStaleTemporaryFiles(DataFilePath);
   DataFileContent content = ReadDataFile(DataFilePath);
+  knownFile = content.stamp;
   switch (content.status) {
   case DataFileContent::Missing:
     return;
@@ -75,6 +81,9 @@ void EntryStore::LoadEntries()
     return;
   case DataFileContent::CutAtNul:
     fileWholeAtStart = false;
+    view->showError(QStringLiteral("The data file %1 holds a NUL byte: the entries after it were not loaded, "
+                                   "and the file will not be overwritten")
+                        .arg(DataFilePath));
     break;
   case DataFileContent::Read:
     break;
@@ -90,12 +99,15 @@ bool EntryStore::SaveEntries()
                         .arg(DataFilePath));
     return false;
   }
-  switch (WriteDataFile(DataFilePath, Tipsy)) {
+  switch (WriteDataFile(DataFilePath, Tipsy, &knownFile)) {
   case DataFileWrite::CannotCreate:
     view->showError(QStringLiteral("Cannot create file %1").arg(DataFilePath));
     return false;
   case DataFileWrite::WriteError:
     view->showError(QStringLiteral("Stream write error"));
+    return false;
+  case DataFileWrite::Changed:
+    view->showError(ChangedOnDiskMessage.arg(DataFilePath));
     return false;
   case DataFileWrite::Written:
     break;

@@ -3,6 +3,7 @@
 // the editing flags, and the rules of showing, browsing, searching, New, Save and Delete.
 // The main window's handlers call into here; nothing here touches a widget.
 
+#include "datafile.h"
 #include "namelist.h"
 
 #include <QByteArray>
@@ -69,4 +70,5 @@ private:
   QString counter = QStringLiteral("000000 / 000000");
   QString index = QStringLiteral("0");
   bool fileWholeAtStart = true;  // false: the file could not be read whole, never overwrite it
+  DataFileStamp knownFile;       // the file as this copy last read or wrote it
 };

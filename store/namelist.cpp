@@ -15,7 +15,10 @@ QVariant NameList::data(const QModelIndex &index, int role) const
 {
   if (role != Qt::DisplayRole || !index.isValid() || index.row() >= count())
     return {};
-  return Cp1250ToUnicode(items[size_t(index.row())].name);
+  // A list item shows a few dozen characters at most; drawing or measuring a name of megabytes
+  // would stall the interface. The name itself stays whole.
+  const QByteArray &name = items[size_t(index.row())].name;
+  return Cp1250ToUnicode(QByteArrayView(name).first(std::min(name.size(), DisplayLimit)));
 }
 
 const QByteArray &NameList::text(int row) const

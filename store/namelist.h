@@ -16,6 +16,9 @@ class NameList : public QAbstractListModel {
 public:
   using QAbstractListModel::QAbstractListModel;
 
+  // The display role gives at most this many characters of a name.
+  static constexpr qsizetype DisplayLimit = 1000;
+
   int rowCount(const QModelIndex &parent = {}) const override;
   QVariant data(const QModelIndex &index, int role) const override;
 

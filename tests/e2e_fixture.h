@@ -39,7 +39,6 @@ const QString Discard = QStringLiteral("Do tekstu wprowadzono zmiany. Kontynuowa
 inline void StartUpLikeTheApp()
 {
   QApplication::setApplicationName(QStringLiteral("Kwillo"));
-  QApplication::setApplicationDisplayName(QStringLiteral("Kwillo"));
   QApplication::setStyle(new SkinStyle);
   qApp->installEventFilter(new ShortcutDispatch(qApp));
   Form2 = new TForm2;

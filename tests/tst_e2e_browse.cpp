@@ -158,7 +158,7 @@ void TestE2eBrowse::search()
 
   Press(w._SZUKAJ, Qt::Key_Return);
   QCOMPARE(w._NAZWA->text(), shown);
-  QCOMPARE(w._TRESC->toPlainText(), QString::number(RowOf(w, shown) + 1));
+  QCOMPARE(w._TRESC->toPlainText(), QString::number(RowOf(w, shown) + 1) + QLatin1Char('\n'));
   QCOMPARE(SelectedName(w), selected);
   QCOMPARE(w._SZUKAJ->text(), field);
 }
@@ -191,7 +191,7 @@ void TestE2eBrowse::discardQuestion()
   Click(w._TRESC->viewport());
   Press(w._TRESC, Qt::Key_End, Qt::ControlModifier);
   Type(w._TRESC, QStringLiteral(" zmiana"));
-  const QString changed = QStringLiteral("a1\na2 zmiana");
+  const QString changed = QStringLiteral("a1\na2\n zmiana");
   QCOMPARE(w._TRESC->toPlainText(), changed);
 
   Dialogs dialogs({yes ? Dialogs::TypeT : Dialogs::TypeN});
@@ -223,7 +223,7 @@ void TestE2eBrowse::discardQuestion()
     QCOMPARE(w._TRESC->toPlainText(), QString());
   } else {
     QCOMPARE(w._NAZWA->text(), QStringLiteral("Beta"));
-    QCOMPARE(w._TRESC->toPlainText(), QStringLiteral("b1"));
+    QCOMPARE(w._TRESC->toPlainText(), QStringLiteral("b1\n"));
   }
   QCOMPARE(p.fileBytes(), TwoEntries);
 

@@ -19,8 +19,8 @@ const QByteArray TwoEntries = "Alfa" MARK "a1" MARK "a2" MARK "\r\n"
 // After Alfa is saved unchanged: it moves to the end.
 const QByteArray AlfaSaved = "Beta" MARK "b1" MARK "\r\n"
                              "Alfa" MARK "a1" MARK "a2" MARK "\r\n";
-const QString AlfaBody = QStringLiteral("a1\na2");
-const QString AlfaSelectedWhole = QStringLiteral("a1\u2029a2");
+const QString AlfaBody = QStringLiteral("a1\na2\n");
+const QString AlfaSelectedWhole = QStringLiteral("a1\u2029a2\u2029");
 
 // The keys that reach a widget: its own key presses, modifier keys left out.
 class KeySpy : public QObject {
@@ -171,11 +171,12 @@ void TestE2eCommands::saveShortcutInMemoUndoesNothing()
   QVERIFY(p.show());
   Click(w._TRESC->viewport());
   Press(w._TRESC, Qt::Key_End, Qt::ControlModifier);
+  Press(w._TRESC, Qt::Key_Left);  // before the last line's line break
   Type(w._TRESC, QStringLiteral(" zmiana"));
-  QCOMPARE(w._TRESC->toPlainText(), QStringLiteral("a1\na2 zmiana"));
+  QCOMPARE(w._TRESC->toPlainText(), QStringLiteral("a1\na2 zmiana\n"));
 
   Press(w._TRESC, Qt::Key_Z, Qt::ControlModifier);
-  QCOMPARE(w._TRESC->toPlainText(), QStringLiteral("a1\na2 zmiana"));
+  QCOMPARE(w._TRESC->toPlainText(), QStringLiteral("a1\na2 zmiana\n"));
   QCOMPARE(p.fileBytes(), QByteArray("Beta" MARK "b1" MARK "\r\n"
                                      "Alfa" MARK "a1" MARK "a2 zmiana" MARK "\r\n"));
   // Saved: another entry is shown without a question.
@@ -430,7 +431,7 @@ void TestE2eCommands::editCommandsAndTheChangeFlag_data()
   QTest::newRow("Select all") << "selectAll" << AlfaBody << "before" << false;
   QTest::newRow("Copy") << "copy" << AlfaBody << AlfaBody << false;
   QTest::newRow("Cut") << "cut" << "" << AlfaBody << true;
-  QTest::newRow("Paste") << "paste" << "beforea1\na2"
+  QTest::newRow("Paste") << "paste" << "beforea1\na2\n"
                          << "before" << true;
 }
 

@@ -23,6 +23,9 @@ void typeAtMemoEnd(TForm1 &w, const QString &text)
 {
   Click(w._TRESC->viewport());
   Press(w._TRESC, Qt::Key_End, Qt::ControlModifier);
+  // A shown entry's last line ends with a line break: type on that line, not after it.
+  if (w._TRESC->toPlainText().endsWith(QLatin1Char('\n')))
+    Press(w._TRESC, Qt::Key_Left);
   Type(w._TRESC, text);
 }
 
@@ -229,12 +232,12 @@ void TestE2eEdit::showChangeSaveMovesToTheEnd()
   QCOMPARE(SelectedName(w), QStringLiteral("Alfa"));
   QTRY_COMPARE_WITH_TIMEOUT(w._LICZNIK->text(), QStringLiteral("000001 / 000003"), TimerWait);
   QCOMPARE(w._NAZWA->text(), QStringLiteral("Alfa"));
-  QCOMPARE(w._TRESC->toPlainText(), QStringLiteral("a1\na2 x"));
+  QCOMPARE(w._TRESC->toPlainText(), QStringLiteral("a1\na2 x\n"));
 
   // Saved: showing another entry asks nothing.
   ClickItem(w, QStringLiteral("Beta"));
   QCOMPARE(dialogs.asked, QStringList{});
-  QCOMPARE(w._TRESC->toPlainText(), QStringLiteral("b1"));
+  QCOMPARE(w._TRESC->toPlainText(), QStringLiteral("b1\n"));
 }
 
 // Typing another entry's exact name over the shown one's and saving replaces that entry
@@ -254,7 +257,7 @@ void TestE2eEdit::saveUnderAnotherExistingName()
   QCOMPARE(ListNames(w), ThreeNames);
   QCOMPARE(SelectedName(w), QStringLiteral("Beta"));
   ClickItem(w, QStringLiteral("Alfa"));
-  QCOMPARE(w._TRESC->toPlainText(), QStringLiteral("a1\na2"));
+  QCOMPARE(w._TRESC->toPlainText(), QStringLiteral("a1\na2\n"));
 }
 
 void TestE2eEdit::deleteAnswered_data()
@@ -285,7 +288,7 @@ void TestE2eEdit::deleteAnswered()
   const QStringList question = {QStringLiteral("question: Skasować \"Beta\"?")};
   QCOMPARE(dialogs.asked, question);
   QCOMPARE(w._NAZWA->text(), QStringLiteral("Beta"));
-  QCOMPARE(w._TRESC->toPlainText(), QStringLiteral("b1"));
+  QCOMPARE(w._TRESC->toPlainText(), QStringLiteral("b1\n"));
   if (!deleted) {
     QCOMPARE(p.fileBytes(), ThreeEntries);
     QCOMPARE(ListNames(w), ThreeNames);
@@ -323,7 +326,7 @@ void TestE2eEdit::deleteOnlyEntry()
   QCOMPARE(p.fileBytes(), QByteArray());
   QCOMPARE(ListNames(w), QStringList{});
   QCOMPARE(w._NAZWA->text(), QStringLiteral("Solo"));
-  QCOMPARE(w._TRESC->toPlainText(), QStringLiteral("s1"));
+  QCOMPARE(w._TRESC->toPlainText(), QStringLiteral("s1\n"));
   QTRY_COMPARE_WITH_TIMEOUT(w._LICZNIK->text(), QStringLiteral("000000 / 000000"), TimerWait);
 
   // Nothing left to select: Delete asks nothing; Save stores the text on screen again.

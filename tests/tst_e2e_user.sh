@@ -41,7 +41,7 @@ xdotool key Return
 sleep 0.2
 # Into the memo, at the end of Beta's text.
 xdotool mousemove --window "$wid" 200 300 click 1
-xdotool key ctrl+End
+xdotool key ctrl+End Left  # the shown entry's last line ends with a line break
 xdotool type --delay 50 ' x'
 sleep 0.2
 # The save knob: _ZAPISZ at 112,373, 31x31.

@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 namespace {
 
 const QString Discard = EntryStore::DiscardQuestion;
@@ -175,28 +177,32 @@ private slots:
 
 void TestEntryStore::startUp_data()
 {
-  QTest::addColumn<QString>("kind");  // "file", "none" or "directory"
+  QTest::addColumn<QString>("kind");  // "file", "none", "directory", "fifo", "device" or "dangling link"
   QTest::addColumn<QByteArray>("bytes");
   QTest::addColumn<QStringList>("listed");
   QTest::addColumn<QString>("name");
   QTest::addColumn<QStringList>("memo");
-  QTest::addColumn<bool>("cannotOpen");
-  QTest::newRow("no file") << "none" << QByteArray() << QStringList{} << "Nienazwany" << QStringList{} << false;
-  QTest::newRow("empty file") << "file" << QByteArray() << QStringList{} << "Nienazwany" << QStringList{} << false;
+  QTest::addColumn<int>("error");  // 0 none, 1 cannot open, 2 cut at a NUL
+  QTest::newRow("no file") << "none" << QByteArray() << QStringList{} << "Nienazwany" << QStringList{} << 0;
+  QTest::newRow("empty file") << "file" << QByteArray() << QStringList{} << "Nienazwany" << QStringList{} << 0;
   QTest::newRow("first name in list order")
       << "file" << dat("zebraězě\nabcěline 1ěěline 3ě\nŁódźě\n") << QStringList{"abc", "Łódź", "zebra"} << "abc"
-      << QStringList{"line 1", "", "line 3"} << false;
+      << QStringList{"line 1", "", "line 3"} << 0;
   QTest::newRow("LF, CR, no last end") << "file" << QByteArray("b\xEC\nc\xEC\ra\xEC\xEC") << QStringList{"a", "b", "c"}
-                                       << "a" << QStringList{""} << false;
+                                       << "a" << QStringList{""} << 0;
   QTest::newRow("unterminated piece") << "file" << dat("aěline 1ětail\n") << QStringList{"a"} << "a"
-                                      << QStringList{"line 1"} << false;
+                                      << QStringList{"line 1"} << 0;
   QTest::newRow("line without mark") << "file" << dat("just a name\n") << QStringList{"just a name"}
-                                     << "just a name" << QStringList{} << false;
-  QTest::newRow("empty line") << "file" << dat("\nběBě\n") << QStringList{"", "b"} << "" << QStringList{} << false;
+                                     << "just a name" << QStringList{} << 0;
+  QTest::newRow("empty line") << "file" << dat("\nběBě\n") << QStringList{"", "b"} << "" << QStringList{} << 0;
   QTest::newRow("NUL") << "file" << QByteArray("a\xEC" "A\xEC\r\n\0b\xEC\r\n", 12) << QStringList{"a"} << "a"
-                       << QStringList{"A"} << false;
-  QTest::newRow("unreadable") << "directory" << QByteArray() << QStringList{} << "Nienazwany" << QStringList{}
-                              << true;
+                       << QStringList{"A"} << 2;
+  // Each of these must return at once: a FIFO would block open(), a device would never end.
+  for (const char *kind : {"directory", "fifo", "device"})
+    QTest::addRow("unreadable: %s", kind) << kind << QByteArray() << QStringList{} << "Nienazwany" << QStringList{}
+                                          << 1;
+  QTest::newRow("dangling link is no file") << "dangling link" << QByteArray() << QStringList{} << "Nienazwany"
+                                            << QStringList{} << 0;
 }
 
 void TestEntryStore::startUp()
@@ -206,17 +212,29 @@ void TestEntryStore::startUp()
   QFETCH(QStringList, listed);
   QFETCH(QString, name);
   QFETCH(QStringList, memo);
-  QFETCH(bool, cannotOpen);
+  QFETCH(int, error);
   Kwillo k;
   if (kind == "file")
     k.writeFile(bytes);
   else if (kind == "directory")
     QVERIFY(QDir(k.dir.path()).mkdir("Vorlyx.DAT"));
+  else if (kind == "fifo")
+    QCOMPARE(::mkfifo(QFile::encodeName(k.path).constData(), 0600), 0);
+  else if (kind == "device")
+    QVERIFY(QFile::link("/dev/zero", k.path));
+  else if (kind == "dangling link")
+    QVERIFY(QFile::link(k.dir.filePath("gone"), k.path));
   k.start();
   QCOMPARE(k.listed(), listed);
   QCOMPARE(k.view.name, name);
   QCOMPARE(k.view.memo, memo);
-  QCOMPARE(k.view.errors, cannotOpen ? QStringList{"Cannot open file " + k.path} : QStringList{});
+  const QStringList errors[] = {
+      {},
+      {"Cannot open file " + k.path},
+      {"The data file " + k.path +
+       " holds a NUL byte: the entries after it were not loaded, and the file will not be overwritten"},
+  };
+  QCOMPARE(k.view.errors, errors[error]);
   QVERIFY(!k.store.TextModified);
   QCOMPARE(k.store.EntryLoaded, !listed.isEmpty());
   QVERIFY(k.view.messages.isEmpty() && k.view.questions.isEmpty());
@@ -761,8 +779,11 @@ void TestEntryStore::fileCutAtNulIsNeverOverwritten()
   QCOMPARE(k.listed(), QStringList{"a"});
   k.view.setMemoLines({"A2"});
   k.store.SaveEntry();
-  QCOMPARE(k.view.errors, QStringList{"The data file " + k.path +
-                                      " could not be read whole at start and was not overwritten"});
+  QCOMPARE(k.view.errors, (QStringList{"The data file " + k.path +
+                                           " holds a NUL byte: the entries after it were not loaded, and the "
+                                           "file will not be overwritten",
+                                       "The data file " + k.path +
+                                           " could not be read whole at start and was not overwritten"}));
   QCOMPARE(k.file(), bytes);
   QCOMPARE(k.store.Tipsy, QList<QByteArray>{dat("aěA2ě")});
 }

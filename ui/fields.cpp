@@ -13,6 +13,9 @@
 #include <QTextBlock>
 #include <QTextLayout>
 
+#include <algorithm>
+#include <limits>
+
 namespace {
 
 constexpr int ListItemHeight = 14;
@@ -76,6 +79,13 @@ QValidator::State Cp1250Validator::validate(QString &input, int &pos) const
     else if (i < pos)
       --keptPos;
   }
+  if (maxLength > 0 && kept.size() > maxLength) {
+    const qsizetype excess = std::min<qsizetype>(kept.size() - maxLength, keptPos);
+    kept.remove(keptPos - excess, excess);
+    keptPos -= int(excess);
+    if (kept.size() > maxLength)
+      return Invalid;
+  }
   input = kept;
   pos = keptPos;
   return Acceptable;
@@ -84,9 +94,32 @@ QValidator::State Cp1250Validator::validate(QString &input, int &pos) const
 // --- KeyEdit
 
 KeyEdit::KeyEdit(bool upperCase, QWidget *parent)
-    : QLineEdit(parent)
+    : QLineEdit(parent), validator(new Cp1250Validator(upperCase, this))
 {
-  setValidator(new Cp1250Validator(upperCase, this));
+  // QLineEdit cuts anything past 32767 characters, whoever sets it; the validator limits typing.
+  QLineEdit::setMaxLength(std::numeric_limits<int>::max());
+  setValidator(validator);
+}
+
+void KeyEdit::setTypedLimit(int length)
+{
+  typedLimit = length;
+  validator->setMaxLength(std::max<qsizetype>(typedLimit, text().size()));
+}
+
+void KeyEdit::setText(const QString &text)
+{
+  const QString shown = text.size() > ShowLimit ? text.first(ShowLimit) : text;
+  wholeText = text.size() > ShowLimit ? text : QString();
+  if (typedLimit > 0)
+    validator->setMaxLength(std::max<qsizetype>(typedLimit, shown.size()));
+  QLineEdit::setText(shown);
+}
+
+QString KeyEdit::fullText() const
+{
+  // Any edit by the user sets isModified(); setText clears it.
+  return !wholeText.isEmpty() && !isModified() ? wholeText : text();
 }
 
 void KeyEdit::focusInEvent(QFocusEvent *e)

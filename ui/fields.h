@@ -9,21 +9,37 @@
 #include <QValidator>
 
 // Drops characters that Windows-1250 lacks; optionally upper-cases letters as they come in.
+// Text longer than `maxLength` loses what was just typed beyond it (the characters before the
+// cursor), as a line edit's own limit does; 0 sets no limit.
 class Cp1250Validator : public QValidator {
   Q_OBJECT
 public:
   explicit Cp1250Validator(bool upperCase, QObject *parent = nullptr);
   State validate(QString &input, int &pos) const override;
+  void setMaxLength(qsizetype length) { maxLength = length; }
 
 private:
   bool upperCase;
+  qsizetype maxLength = 0;
 };
 
 // A one-line field that reports each typed character before it handles it, and each key release.
+// Its length limit holds for typing and pasting only: text the program puts there is shown whole.
 class KeyEdit : public QLineEdit {
   Q_OBJECT
 public:
   explicit KeyEdit(bool upperCase, QWidget *parent = nullptr);
+
+  // QLineEdit::setMaxLength would also cut text that the program sets, such as a stored name
+  // longer than the limit, and the cut name would then be saved over another entry.
+  void setTypedLimit(int length);
+  // Shows `text` whole, however long; typing may not make it longer than it or the limit.
+  // Beyond ShowLimit characters the field shows the beginning only (a line edit lays out all
+  // of its text, which would stall the window for seconds) and keeps the rest aside.
+  void setText(const QString &text);
+  // The field's text, or the whole text set when it was cut for showing and is untouched since.
+  QString fullText() const;
+  static constexpr qsizetype ShowLimit = 32767;
 
 signals:
   void keyPressed(QChar ch);  // Enter is QChar(13)
@@ -35,6 +51,9 @@ protected:
   void keyReleaseEvent(QKeyEvent *e) override;
 
 private:
+  Cp1250Validator *validator;
+  QString wholeText;  // set while a cut text is shown
+  int typedLimit = 0;
   bool hadFocus = false;
 };
 

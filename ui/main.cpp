@@ -165,7 +165,7 @@ void TForm1::createControls()
   _NAZWA = new KeyEdit(false, this);
   _NAZWA->setGeometry(96, 8, 261, 19);
   _NAZWA->setFont(arial(12, true));
-  _NAZWA->setMaxLength(MaxTypedChars);
+  _NAZWA->setTypedLimit(MaxTypedChars);
   _NAZWA->setText(QStringLiteral("Nienazwany"));
   colourField(_NAZWA, QPalette::Base, QPalette::Text);
 
@@ -179,7 +179,7 @@ void TForm1::createControls()
   _SZUKAJ = new KeyEdit(true, this);
   _SZUKAJ->setGeometry(424, 32, 197, 19);
   _SZUKAJ->setFont(arial(12, true));
-  _SZUKAJ->setMaxLength(MaxTypedChars);
+  _SZUKAJ->setTypedLimit(MaxTypedChars);
   _SZUKAJ->setText(QStringLiteral("SZUKAJ"));
   colourField(_SZUKAJ, QPalette::Base, QPalette::Text);
 
@@ -511,7 +511,7 @@ void TForm1::Timer1Timer()
 
 QString TForm1::nameText() const
 {
-  return _NAZWA->text();
+  return _NAZWA->fullText();
 }
 
 void TForm1::setNameText(const QString &text)
@@ -532,7 +532,18 @@ QStringList TForm1::memoLines() const
 
 void TForm1::setMemoLines(const QStringList &lines)
 {
-  _TRESC->setPlainText(lines.join(QLatin1Char('\n')));
+  // A line break after every line, the last too: the memo's lines read back then give the same
+  // lines, an empty last one included.
+  QString text;
+  qsizetype size = 0;
+  for (const QString &line : lines)
+    size += line.size() + 1;
+  text.reserve(size);
+  for (const QString &line : lines) {
+    text += line;
+    text += QLatin1Char('\n');
+  }
+  _TRESC->setPlainText(text);
 }
 
 void TForm1::clearMemo()
