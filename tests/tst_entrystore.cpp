@@ -171,6 +171,9 @@ private slots:
   void readOnlyFolder();
   void unreadableFileIsNeverOverwritten();
   void fileCutAtNulIsNeverOverwritten();
+  void anotherCopysSaveIsNeverOverwritten();
+  void fileGoneMeanwhileIsWrittenAgain();
+  void staleTemporaryFilesRemoved();
 };
 
 // --- start
@@ -786,6 +789,95 @@ void TestEntryStore::fileCutAtNulIsNeverOverwritten()
                                            " could not be read whole at start and was not overwritten"}));
   QCOMPARE(k.file(), bytes);
   QCOMPARE(k.store.Tipsy, QList<QByteArray>{dat("aěA2ě")});
+}
+
+// --- two copies of the program on one data file
+
+namespace {
+
+void saveNew(Kwillo &k, const QString &name)
+{
+  k.store.NewEntry();
+  k.view.name = name;
+  k.view.memo = {name.toLower()};
+  k.store.SaveEntry();
+}
+
+const QString ChangedByAnother = QStringLiteral(
+    "Plik danych %1 został zmieniony przez inny program. Zmian nie zapisano, aby nie zniszczyć tamtych; "
+    "zostają w otwartym oknie. Uruchom program ponownie, aby wczytać plik");
+
+}  // namespace
+
+// Copy B started before copy A saved: B's save would drop A's entry, so it is refused and kept
+// in B's memory; A goes on saving over its own file.
+void TestEntryStore::anotherCopysSaveIsNeverOverwritten()
+{
+  for (const bool fileAtStart : {true, false}) {
+    Kwillo a;
+    if (fileAtStart)
+      a.writeFile(dat("xěx1ě\n"));
+    a.start();
+    Kwillo b;
+    b.path = a.path;
+    b.store.DataFilePath = a.path;
+    b.start();
+    const QByteArray first = fileAtStart ? dat("xěx1ě\n") : QByteArray();
+
+    saveNew(a, "AAA");
+    QCOMPARE(a.view.errors, QStringList{});
+    QCOMPARE(a.file(), first + dat("AAAěaaaě\n"));
+
+    saveNew(b, "BBB");
+    QCOMPARE(b.view.errors, QStringList{ChangedByAnother.arg(a.path)});
+    QCOMPARE(a.file(), first + dat("AAAěaaaě\n"));
+    QVERIFY(b.store.Tipsy.contains(dat("BBBěbbbě")));
+    QVERIFY(!b.store.EntryLoaded);
+    // Refused again: it is still not the file B read.
+    b.view.errors.clear();
+    saveNew(b, "DDD");
+    QCOMPARE(b.view.errors, QStringList{ChangedByAnother.arg(a.path)});
+
+    saveNew(a, "CCC");
+    QCOMPARE(a.view.errors, QStringList{});
+    QCOMPARE(a.file(), first + dat("AAAěaaaě\nCCCěcccě\n"));
+  }
+}
+
+// A data file removed while the program runs holds nothing to keep: the save writes it anew.
+void TestEntryStore::fileGoneMeanwhileIsWrittenAgain()
+{
+  Kwillo k;
+  k.writeFile(dat("xěx1ě\n"));
+  k.start();
+  QVERIFY(QFile::remove(k.path));
+  saveNew(k, "AAA");
+  QCOMPARE(k.view.errors, QStringList{});
+  QCOMPARE(k.file(), dat("xěx1ě\nAAAěaaaě\n"));
+}
+
+// What an interrupted save left beside the data file is removed at start and never loaded;
+// other names are left alone.
+void TestEntryStore::staleTemporaryFilesRemoved()
+{
+  Kwillo k;
+  k.writeFile(dat("xěx1ě\n"));
+  const QDir dir(k.dir.path());
+  const QStringList stale = {"Vorlyx.DAT.a1B2c3", "Vorlyx.DAT.ZZZZZZ"};
+  const QStringList others = {"Vorlyx.DAT.abc", "Vorlyx.DAT.abcdefg", "Vorlyx.DATa1B2c3", "Vorlyx.INI",
+                              "vorlyx.dat.a1b2c3x"};
+  for (const QString &name : stale + others) {
+    QFile file(dir.filePath(name));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(dat("junkěě\n"));
+  }
+  QVERIFY(dir.mkdir("Vorlyx.DAT.folder"));
+  k.start();
+  QCOMPARE(k.listed(), QStringList{"x"});
+  for (const QString &name : stale)
+    QVERIFY2(!dir.exists(name), qPrintable(name));
+  for (const QString &name : others + QStringList{"Vorlyx.DAT.folder"})
+    QVERIFY2(dir.exists(name), qPrintable(name));
 }
 
 QTEST_GUILESS_MAIN(TestEntryStore)

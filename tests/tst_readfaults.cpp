@@ -1,0 +1,186 @@
+// Failures of the system calls behind reading the data file, made to happen for real: this
+// program's own open() and read() stand in front of the C library's and fail on request for
+// the data file only.
+
+#include "datafile.h"
+#include "entrystore.h"
+#include "entryview.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cerrno>
+#include <cstdarg>
+#include <cstring>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+int openErrno = 0;     // errno for the next open() of the data file
+int readErrno = 0;     // errno for read() from it
+int dataFd = -1;
+
+bool isDataFile(const char *path)
+{
+  const size_t n = std::strlen(path);
+  return n >= 11 && std::strcmp(path + n - 11, "/Vorlyx.DAT") == 0;
+}
+
+template <typename Open>
+int openFaulty(const char *name, Open real, const char *path, int flags, va_list args)
+{
+  mode_t mode = 0;
+  if (flags & (O_CREAT | O_TMPFILE))
+    mode = mode_t(va_arg(args, int));
+  if (!real)
+    real = reinterpret_cast<Open>(dlsym(RTLD_NEXT, name));
+  if (isDataFile(path) && openErrno) {
+    errno = std::exchange(openErrno, 0);
+    return -1;
+  }
+  const int fd = real(path, flags, mode);
+  if (fd >= 0 && isDataFile(path))
+    dataFd = fd;
+  return fd;
+}
+
+}  // namespace
+
+extern "C" {
+
+using OpenFn = int (*)(const char *, int, ...);
+using ReadFn = ssize_t (*)(int, void *, size_t);
+
+int open(const char *path, int flags, ...)
+{
+  static OpenFn real;
+  va_list args;
+  va_start(args, flags);
+  const int fd = openFaulty("open", real, path, flags, args);
+  va_end(args);
+  return fd;
+}
+
+int open64(const char *path, int flags, ...)
+{
+  static OpenFn real;
+  va_list args;
+  va_start(args, flags);
+  const int fd = openFaulty("open64", real, path, flags, args);
+  va_end(args);
+  return fd;
+}
+
+ssize_t read(int fd, void *buffer, size_t size)
+{
+  static ReadFn real = reinterpret_cast<ReadFn>(dlsym(RTLD_NEXT, "read"));
+  if (fd == dataFd && readErrno) {
+    errno = readErrno;
+    return -1;
+  }
+  return real(fd, buffer, size);
+}
+
+}  // extern "C"
+
+namespace {
+
+class ErrorsOnly : public EntryView {
+public:
+  QStringList errors;
+  QString nameText() const override { return QStringLiteral("Nowy"); }
+  void setNameText(const QString &) override {}
+  void selectNameForTyping() override {}
+  QStringList memoLines() const override { return {}; }
+  void setMemoLines(const QStringList &) override {}
+  void clearMemo() override {}
+  int askYesNo(const QString &) override { return 6; }
+  int showMessageBox(const QString &) override { return 1; }
+  void showError(const QString &message) override { errors.append(message); }
+};
+
+}  // namespace
+
+class TestReadFaults : public QObject {
+  Q_OBJECT
+private slots:
+  void cleanup()
+  {
+    openErrno = readErrno = 0;
+    dataFd = -1;
+  }
+  void failures_data();
+  void failures();
+  void tooLargeIsUnreadable();
+};
+
+void TestReadFaults::failures_data()
+{
+  QTest::addColumn<int>("atOpen");
+  QTest::addColumn<int>("atRead");
+  QTest::addColumn<int>("status");
+  QTest::newRow("no such file") << ENOENT << 0 << int(DataFileContent::Missing);
+  for (const int e : {EIO, ESTALE, EACCES, ENOMEM, ENOTDIR, ELOOP})
+    QTest::addRow("open: %s", strerrorname_np(e)) << e << 0 << int(DataFileContent::Unreadable);
+  QTest::newRow("read: EIO") << 0 << EIO << int(DataFileContent::Unreadable);
+}
+
+// Anything but "no such file" means entries may be there: the store starts empty with a
+// message, and its saves never replace the file.
+void TestReadFaults::failures()
+{
+  QFETCH(int, atOpen);
+  QFETCH(int, atRead);
+  QFETCH(int, status);
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("Vorlyx.DAT"));
+  const QByteArray three("a\xEC\r\nb\xEC\r\nc\xEC\r\n");
+  {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(three);
+  }
+  openErrno = atOpen;
+  readErrno = atRead;
+  ErrorsOnly view;
+  EntryStore store(&view);
+  store.DataFilePath = path;
+  store.LoadEntries();
+  cleanup();
+  QCOMPARE(store.Tipsy.size(), 0);
+  store.SaveEntry();
+
+  QFile file(path);
+  QVERIFY(file.open(QIODevice::ReadOnly));
+  if (status == DataFileContent::Missing) {
+    // Taken at its word: a file that is not there holds nothing to keep, but one that turns
+    // up meanwhile is still not overwritten.
+    QCOMPARE(view.errors.size(), 1);
+    QVERIFY2(view.errors.front().contains(QStringLiteral("zmieniony przez inny program")),
+             qPrintable(view.errors.front()));
+  } else {
+    QCOMPARE(view.errors.size(), 2);
+    QCOMPARE(view.errors.front(), QStringLiteral("Cannot open file %1").arg(path));
+  }
+  QCOMPARE(file.readAll(), three);
+}
+
+// A file past the size limit is refused from its size alone, before any memory is asked for.
+void TestReadFaults::tooLargeIsUnreadable()
+{
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("Vorlyx.DAT"));
+  QFile file(path);
+  QVERIFY(file.open(QIODevice::WriteOnly));
+  QVERIFY(file.resize(MaxDataFileSize + 1));  // sparse: no disk space taken
+  file.close();
+  const DataFileContent content = ReadDataFile(path);
+  QCOMPARE(content.status, DataFileContent::Unreadable);
+  QVERIFY(content.records.isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestReadFaults)
+#include "tst_readfaults.moc"
