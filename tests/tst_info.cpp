@@ -13,6 +13,8 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFile>
+#include <QRegularExpression>
 #include <QLabel>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -98,6 +100,7 @@ private slots:
   void aboutButtonShowsBox();
   void helpPageUrl_data();
   void helpPageUrl();
+  void helpPageBesideProgram();
 };
 
 void TestInfo::initTestCase()
@@ -394,6 +397,29 @@ void TestInfo::helpPageUrl()
   QCOMPARE(url.fileName(), QStringLiteral("pomoc.htm"));
   QVERIFY(!url.hasQuery());
   QVERIFY(!url.hasFragment());
+}
+
+// The build leaves the page beside the program, and it names every command of the menu, each
+// shortcut and the files the program keeps.
+void TestInfo::helpPageBesideProgram()
+{
+  QFile file(QStringLiteral(KWILLO_BUILD_DIR "/pomoc.htm"));
+  QVERIFY(file.open(QIODevice::ReadOnly));
+  QString text = QString::fromUtf8(file.readAll());
+  text.remove(QRegularExpression(QStringLiteral("<[^>]*>")));
+  QStringList wanted = {QStringLiteral("Vorlyx.DAT"), QStringLiteral("Vorlyx.INI")};
+  std::function<void(const std::vector<MenuItem> &)> collect = [&](const std::vector<MenuItem> &items) {
+    for (const MenuItem &item : items) {
+      if (item.caption != QLatin1String("-"))
+        wanted << item.caption;
+      if (item.shortCut)
+        wanted << ShortCutText(item.shortCut);
+      collect(item.items);
+    }
+  };
+  collect(PopupMenu1Items({}));
+  for (const QString &word : wanted)
+    QVERIFY2(text.contains(word, Qt::CaseInsensitive), qPrintable(word));
 }
 
 QTEST_MAIN(TestInfo)
