@@ -53,13 +53,13 @@ int TForm4::Run()
 
 void TForm4::_OKClick()
 {
-  Answer(1);
+  Answer(Ok);
 }
 
 void TForm4::keyPressEvent(QKeyEvent *e)
 {
   if (e->key() == Qt::Key_Escape)
-    done(2);
+    done(Closed);
 }
 
 void TForm4::Label1Click()

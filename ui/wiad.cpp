@@ -59,7 +59,7 @@ void SkinDialog::knobUp(PictureButton *knob)
 
 void SkinDialog::reject()
 {
-  done(2);
+  done(Closed);
 }
 
 namespace MessageDialog {
@@ -87,10 +87,10 @@ QLabel *MessageLabel(QWidget *parent)
 
 int KeyCode(const QKeyEvent *e)
 {
-  if (e->key() == Qt::Key_Escape) return 7;
+  if (e->key() == Qt::Key_Escape) return SkinDialog::No;
   const QString t = e->text();
-  if (t == QLatin1String("t") || t == QLatin1String("T")) return 6;
-  if (t == QLatin1String("n") || t == QLatin1String("N")) return 7;
+  if (t == QLatin1String("t") || t == QLatin1String("T")) return SkinDialog::Yes;
+  if (t == QLatin1String("n") || t == QLatin1String("N")) return SkinDialog::No;
   return 0;
 }
 
@@ -112,7 +112,7 @@ int TForm2::Run(const QString &text)
   return RunModal();
 }
 
-void TForm2::_OKClick() { Answer(1); }
+void TForm2::_OKClick() { Answer(Ok); }
 
 void TForm2::keyPressEvent(QKeyEvent *e)
 {

@@ -15,6 +15,9 @@ class PictureButton;
 class SkinDialog : public QDialog {
   Q_OBJECT
 public:
+  // Result codes of the program's dialogs.
+  enum Result { Ok = 1, Closed = 2, Yes = 6, No = 7 };
+
   QLabel *Image1;
 
 protected:

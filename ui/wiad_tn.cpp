@@ -26,8 +26,8 @@ int TForm3::Run(const QString &text)
   return RunModal();
 }
 
-void TForm3::AnimatedImage1Click() { Answer(6); }
-void TForm3::_OKClick() { Answer(7); }
+void TForm3::AnimatedImage1Click() { Answer(Yes); }
+void TForm3::_OKClick() { Answer(No); }
 
 void TForm3::keyPressEvent(QKeyEvent *e)
 {
