@@ -1,5 +1,6 @@
 // Kwillo: a keeper of named text entries in one data file beside the program.
 
+#include "info.h"
 #include "main.h"
 #include "popupmenu.h"
 #include "skinstyle.h"
@@ -19,9 +20,12 @@ int main(int argc, char *argv[])
   Form1 = &mainWindow;
   Form2 = new TForm2;
   Form3 = new TForm3;
+  Form4 = new TForm4;
   mainWindow.show();
   const int code = app.exec();
 
+  delete Form4;
+  Form4 = nullptr;
   delete Form3;
   delete Form2;
   Form3 = nullptr;

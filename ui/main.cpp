@@ -3,6 +3,7 @@
 #include "clockpanel.h"
 #include "entrystore.h"
 #include "fields.h"
+#include "info.h"
 #include "picturebutton.h"
 #include "platform.h"
 #include "popupmenu.h"
@@ -426,6 +427,8 @@ void TForm1::Zaznaczwszystko1Click()
 
 void TForm1::_ABOUTClick()
 {
+  if (Form4)
+    Form4->Run();
 }
 
 void TForm1::_MINIClick()
@@ -472,6 +475,7 @@ void TForm1::Zmiekolorta1Click()
 
 void TForm1::Pomoc1Click()
 {
+  ShellOpen(HelpPageUrl(ProgramDir));
 }
 
 // --- browsing

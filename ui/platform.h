@@ -3,5 +3,10 @@
 
 #include <QSize>
 
+class QUrl;
+
 // The full primary display in pixels, taskbar included.
 QSize ScreenSize();
+
+// Opens a file or a URL with the desktop's program for it; a failure is not reported.
+void ShellOpen(const QUrl &target);

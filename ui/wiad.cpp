@@ -12,30 +12,57 @@
 
 TForm2 *Form2 = nullptr;
 
-namespace SkinDialog {
-
-void SetUpWindow(QDialog *dialog, const QSize &size, const QString &title)
+SkinDialog::SkinDialog(const QSize &size, const QString &title, const QString &picture, QWidget *parent)
+    : QDialog(parent)
 {
-  dialog->setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
-  dialog->setFixedSize(size);
-  dialog->setWindowTitle(title);
+  setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+  setFixedSize(size);
+  setWindowTitle(title);
+  Image1 = Picture(picture, QPoint(0, 0));
+  Image1->setObjectName(QStringLiteral("Image1"));
 }
 
-QLabel *Picture(QWidget *parent, const QString &name, QPoint at)
+int SkinDialog::RunModal()
 {
-  auto *label = new QLabel(parent);
+  if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+    const QRect s = screen->geometry();
+    move(s.x() + s.width() / 2 - width() / 2, s.y() + s.height() / 2 - height() / 2);
+  }
+  clickedCode = 0;
+  return exec();
+}
+
+QLabel *SkinDialog::Picture(const QString &name, QPoint at)
+{
+  auto *label = new QLabel(this);
   const QPixmap pixmap = SkinPicture(name);
   label->setPixmap(pixmap);
   label->setGeometry(QRect(at, pixmap.size()));
   return label;
 }
 
-PictureButton *Knob(QWidget *parent, QPoint at)
+PictureButton *SkinDialog::Knob(QPoint at)
 {
-  auto *knob = new PictureButton(SkinPicture(QStringLiteral("knob")), parent);
+  auto *knob = new PictureButton(SkinPicture(QStringLiteral("knob")), this);
   knob->move(at);
+  connect(knob, &PictureButton::mouseDown, this, [knob] { knob->SetGlyphNum(1); });
+  connect(knob, &PictureButton::mouseUp, this, [this, knob] { knobUp(knob); });
   return knob;
 }
+
+void SkinDialog::knobUp(PictureButton *knob)
+{
+  knob->SetGlyphNum(0);
+  if (const int code = std::exchange(clickedCode, 0))
+    done(code);
+}
+
+void SkinDialog::reject()
+{
+  done(Closed);
+}
+
+namespace MessageDialog {
 
 QLabel *MessageLabel(QWidget *parent)
 {
@@ -58,62 +85,36 @@ QLabel *MessageLabel(QWidget *parent)
   return label;
 }
 
-void CentreOnScreen(QWidget *window)
-{
-  const QScreen *screen = QGuiApplication::primaryScreen();
-  if (!screen) return;
-  const QRect s = screen->geometry();
-  window->move(s.x() + s.width() / 2 - window->width() / 2,
-               s.y() + s.height() / 2 - window->height() / 2);
-}
-
 int KeyCode(const QKeyEvent *e)
 {
-  if (e->key() == Qt::Key_Escape) return 7;
+  if (e->key() == Qt::Key_Escape) return SkinDialog::No;
   const QString t = e->text();
-  if (t == QLatin1String("t") || t == QLatin1String("T")) return 6;
-  if (t == QLatin1String("n") || t == QLatin1String("N")) return 7;
+  if (t == QLatin1String("t") || t == QLatin1String("T")) return SkinDialog::Yes;
+  if (t == QLatin1String("n") || t == QLatin1String("N")) return SkinDialog::No;
   return 0;
 }
 
-}  // namespace SkinDialog
+}  // namespace MessageDialog
 
-TForm2::TForm2(QWidget *parent) : QDialog(parent)
+TForm2::TForm2(QWidget *parent)
+    : SkinDialog(QSize(400, 100), QString::fromUtf8("Wiadomość"), QStringLiteral("dialog"), parent)
 {
-  SkinDialog::SetUpWindow(this, QSize(400, 100), QString::fromUtf8("Wiadomość"));
-  SkinDialog::Picture(this, QStringLiteral("dialog"), QPoint(0, 0));  // Image1
-  _OK = SkinDialog::Knob(this, QPoint(322, 60));
-  SkinDialog::Picture(this, QStringLiteral("word_ok"), QPoint(354, 69));  // Image8
-  Label1 = SkinDialog::MessageLabel(this);
+  _OK = Knob(QPoint(322, 60));
+  Picture(QStringLiteral("word_ok"), QPoint(354, 69));  // Image8
+  Label1 = MessageDialog::MessageLabel(this);
 
-  connect(_OK, &PictureButton::mouseDown, this, &TForm2::_OKMouseDown);
   connect(_OK, &PictureButton::clicked, this, &TForm2::_OKClick);
-  connect(_OK, &PictureButton::mouseUp, this, &TForm2::_OKMouseUp);
 }
 
 int TForm2::Run(const QString &text)
 {
   Label1->setText(text);
-  SkinDialog::CentreOnScreen(this);
-  clickedCode = 0;
-  return exec();
+  return RunModal();
 }
 
-void TForm2::_OKMouseDown() { _OK->SetGlyphNum(1); }
-
-// The click only records the answer: the dialog hides once the knob is back at rest.
-void TForm2::_OKClick() { clickedCode = 1; }
-
-void TForm2::_OKMouseUp()
-{
-  _OK->SetGlyphNum(0);
-  if (const int code = std::exchange(clickedCode, 0)) done(code);
-}
+void TForm2::_OKClick() { Answer(Ok); }
 
 void TForm2::keyPressEvent(QKeyEvent *e)
 {
-  if (const int code = SkinDialog::KeyCode(e)) done(code);
+  if (const int code = MessageDialog::KeyCode(e)) done(code);
 }
-
-// Closed by the window system.
-void TForm2::reject() { done(2); }

@@ -5,10 +5,49 @@
 #include <QDialog>
 #include <QPoint>
 
+class QKeyEvent;
 class QLabel;
 class PictureButton;
 
-class TForm2 : public QDialog {
+// What the program's skinned dialogs share: a frameless window of a fixed size over one picture
+// of the skin, centred on the screen at each showing and run modally, and knobs that show their
+// pressed frame while held and close the dialog with their answer once back at rest.
+class SkinDialog : public QDialog {
+  Q_OBJECT
+public:
+  // Result codes of the program's dialogs.
+  enum Result { Ok = 1, Closed = 2, Yes = 6, No = 7 };
+
+  QLabel *Image1;
+
+protected:
+  SkinDialog(const QSize &size, const QString &title, const QString &picture, QWidget *parent);
+  // Shows the dialog modally at the screen's centre and returns its result code.
+  int RunModal();
+  // A plain picture of the skin at a place.
+  QLabel *Picture(const QString &name, QPoint at);
+  // A knob of the "knob" strip at a place, showing its pressed frame while held.
+  PictureButton *Knob(QPoint at);
+  // A click only records the answer: the dialog closes once the knob is back at rest.
+  void Answer(int code) { clickedCode = code; }
+
+  // Closed by the window system.
+  void reject() override;
+
+private:
+  void knobUp(PictureButton *knob);
+  int clickedCode = 0;
+};
+
+// Pieces of the two message dialogs.
+namespace MessageDialog {
+// The message label over the dialog picture's bar: fixed, centred, cut at both edges.
+QLabel *MessageLabel(QWidget *parent);
+// The key table of both: 6 for "t"/"T", 7 for Esc/"n"/"N", else 0.
+int KeyCode(const QKeyEvent *e);
+}  // namespace MessageDialog
+
+class TForm2 : public SkinDialog {
   Q_OBJECT
 public:
   explicit TForm2(QWidget *parent = nullptr);
@@ -20,29 +59,9 @@ public:
 
 protected:
   void keyPressEvent(QKeyEvent *e) override;  // FormKeyPress
-  void reject() override;
 
 private:
-  void _OKMouseDown();
-  void _OKMouseUp();
   void _OKClick();
-  int clickedCode = 0;  // set by a click, acted on once the knob is released
 };
 
 extern TForm2 *Form2;
-
-// Pieces the skinned dialogs are built from.
-namespace SkinDialog {
-// A frameless fixed-size dialog window with its title.
-void SetUpWindow(QDialog *dialog, const QSize &size, const QString &title);
-// A plain picture of the skin at a place.
-QLabel *Picture(QWidget *parent, const QString &name, QPoint at);
-// A knob of the "knob" strip at a place.
-PictureButton *Knob(QWidget *parent, QPoint at);
-// The message label over the dialog picture's bar: fixed, centred, cut at both edges.
-QLabel *MessageLabel(QWidget *parent);
-// Left and top that centre the window on the primary screen.
-void CentreOnScreen(QWidget *window);
-// The key table of both dialogs: 6 for "t"/"T", 7 for Esc/"n"/"N", else 0.
-int KeyCode(const QKeyEvent *e);
-}  // namespace SkinDialog

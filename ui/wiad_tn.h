@@ -3,12 +3,9 @@
 // (AnimatedImage1, "TAK") and a no knob (_OK, "NIE"). Result codes: 6 yes, 7 no, 2 when
 // the window system closes it.
 
-#include <QDialog>
+#include "wiad.h"
 
-class QLabel;
-class PictureButton;
-
-class TForm3 : public QDialog {
+class TForm3 : public SkinDialog {
   Q_OBJECT
 public:
   explicit TForm3(QWidget *parent = nullptr);
@@ -20,14 +17,10 @@ public:
 
 protected:
   void keyPressEvent(QKeyEvent *e) override;  // FormKeyPress
-  void reject() override;
 
 private:
-  void AnimatedImage1MouseDown(PictureButton *knob);  // either knob
-  void AnimatedImage1MouseUp(PictureButton *knob);
   void AnimatedImage1Click();
   void _OKClick();
-  int clickedCode = 0;  // set by a click, acted on once the knob is released
 };
 
 extern TForm3 *Form3;

@@ -1,0 +1,2 @@
+# tests of the settings file
+kwillo_test(tst_profilefile SOURCES tst_profilefile.cpp tst_tmpfs.h LIBS settings)

@@ -1,0 +1,124 @@
+#include "info.h"
+
+#include "picturebutton.h"
+#include "platform.h"
+#include "snap.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+
+#include <utility>
+
+TForm4 *Form4 = nullptr;
+
+namespace {
+
+QLabel *linkArea(QWidget *parent, const QRect &place)
+{
+  auto *label = new QLabel(parent);  // empty and unfilled: the picture shows through
+  label->setGeometry(place);
+  label->setCursor(Qt::UpArrowCursor);
+  return label;
+}
+
+}  // namespace
+
+QUrl HelpPageUrl(const QString &programDir)
+{
+  return QUrl::fromLocalFile(programDir + QStringLiteral("pomoc.htm"));
+}
+
+TForm4::TForm4(QWidget *parent)
+    : SkinDialog(QSize(400, 320), QStringLiteral("Informacje"), QStringLiteral("about"), parent)
+{
+  _OK = Knob(QPoint(162, 272));
+  Image8 = Picture(QStringLiteral("word_ok"), QPoint(194, 281));
+  Label1 = linkArea(this, QRect(72, 116, 241, 25));
+  Label2 = linkArea(this, QRect(32, 192, 337, 25));
+  _OK->setObjectName(QStringLiteral("_OK"));
+  Image8->setObjectName(QStringLiteral("Image8"));
+  Label1->setObjectName(QStringLiteral("Label1"));
+  Label2->setObjectName(QStringLiteral("Label2"));
+
+  connect(_OK, &PictureButton::clicked, this, &TForm4::_OKClick);
+  for (QWidget *w : {Image1, Label1, Label2})
+    w->installEventFilter(this);
+}
+
+int TForm4::Run()
+{
+  return RunModal();
+}
+
+void TForm4::_OKClick()
+{
+  Answer(Ok);
+}
+
+void TForm4::keyPressEvent(QKeyEvent *e)
+{
+  if (e->key() == Qt::Key_Escape)
+    done(Closed);
+}
+
+void TForm4::Label1Click()
+{
+  ShellOpen(QUrl(AboutMailLink));
+}
+
+void TForm4::Label2Click()
+{
+  ShellOpen(QUrl(AboutWebLink));
+}
+
+bool TForm4::eventFilter(QObject *watched, QEvent *event)
+{
+  const QEvent::Type type = event->type();
+  if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick && type != QEvent::MouseMove &&
+      type != QEvent::MouseButtonRelease)
+    return SkinDialog::eventFilter(watched, event);
+  auto *e = static_cast<QMouseEvent *>(event);
+  auto *area = static_cast<QWidget *>(watched);
+  // From the pointer's screen position: the box may have moved since the event was made.
+  const QPoint pos = area->mapFromGlobal(e->globalPosition().toPoint());
+
+  if (watched == Image1) {
+    if (type == QEvent::MouseMove)
+      Image1MouseMove(e->buttons(), e->modifiers(), pos);
+    else if (type == QEvent::MouseButtonRelease)
+      Image1MouseUp();
+    else
+      Image1MouseDown(pos);
+    return false;
+  }
+
+  if (e->button() == Qt::LeftButton && type != QEvent::MouseButtonRelease)
+    pressedLink = static_cast<QLabel *>(area);
+  else if (e->button() == Qt::LeftButton && type == QEvent::MouseButtonRelease) {
+    const bool clicked = std::exchange(pressedLink, nullptr) == area && area->rect().contains(pos);
+    if (clicked && area == Label1)
+      Label1Click();
+    else if (clicked && area == Label2)
+      Label2Click();
+  }
+  return true;
+}
+
+void TForm4::Image1MouseDown(QPoint pos)
+{
+  DragOrigin = pos;
+}
+
+void TForm4::Image1MouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers, QPoint pos)
+{
+  const Qt::KeyboardModifiers held = modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+  if (buttons != Qt::LeftButton || held != Qt::NoModifier)
+    return;
+  move(x() + pos.x() - DragOrigin.x(), y() + pos.y() - DragOrigin.y());
+}
+
+void TForm4::Image1MouseUp()
+{
+  move(SnapToScreen(pos(), size(), ScreenSize()));
+}
