@@ -68,6 +68,7 @@ private slots:
   void pixels_data();
   void pixels();
   void dragAndSnap();
+  void titlesAreTheCaptions();
 
 private:
   QTemporaryDir dir;
@@ -77,6 +78,7 @@ private:
 
 void TestScreenshot::initTestCase()
 {
+  QApplication::setApplicationName(QStringLiteral("Kwillo"));
   QApplication::setStyle(new SkinStyle);
   Form2 = new TForm2;
   Form3 = new TForm3;
@@ -155,6 +157,23 @@ void TestScreenshot::dragAndSnap()
   const QImage tlo = SkinPicture(QStringLiteral("tlo")).toImage();
   QCOMPARE(QColor(after.pixel(QPoint(0, Centred.y() + 50))), QColor(tlo.pixel(0, 0)));
   QCOMPARE(QColor(after.pixel(QPoint(0, Centred.y() + 50) + grip)), QColor(tlo.pixel(grip)));
+}
+
+// The title the window system shows is the window's caption alone, with nothing of the
+// program's name added.
+void TestScreenshot::titlesAreTheCaptions()
+{
+  const auto shownTitle = [](QWidget *w) {
+    QProcess xprop;
+    xprop.start(QStringLiteral("xprop"), {"-id", QString::number(w->winId()), "_NET_WM_NAME"});
+    xprop.waitForFinished();
+    return QString::fromUtf8(xprop.readAllStandardOutput()).trimmed();
+  };
+  QCOMPARE(shownTitle(window.get()), QStringLiteral("_NET_WM_NAME(UTF8_STRING) = \"Kwillo\""));
+  Form2->show();
+  QVERIFY(QTest::qWaitForWindowExposed(Form2));
+  QCOMPARE(shownTitle(Form2), QStringLiteral("_NET_WM_NAME(UTF8_STRING) = \"Wiadomość\""));
+  Form2->hide();
 }
 
 QTEST_MAIN(TestScreenshot)
