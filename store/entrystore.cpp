@@ -2,9 +2,10 @@
 
 #include "cp1250.h"
 #include "datafile.h"
+#include "dialogresult.h"
 #include "entryrecord.h"
 #include "entryview.h"
-#include "player.h"
+#include "textroutines.h"
 
 #include <algorithm>
 
@@ -15,7 +16,6 @@ const QString MarkMessage = QStringLiteral("Nie możesz używać znaku \"ě\"!")
 const QString NameTakenMessage = QStringLiteral("Wpis o tej nazwie już istnieje!");
 const QString UnsavableMessage = QStringLiteral("Tekst zawiera znaki, których nie można zapisać!");
 const QString NewEntryName = QStringLiteral("Nienazwany");
-constexpr int Yes = 6;
 constexpr QChar Enter = QChar(13);
 
 QByteArrayView nameOf(QByteArrayView record)
@@ -182,7 +182,7 @@ void EntryStore::UpdateCounter()
 
 bool EntryStore::mayDiscard()
 {
-  return !TextModified || view->askYesNo(DiscardQuestion) == Yes;
+  return !TextModified || view->askYesNo(DiscardQuestion) == ResultYes;
 }
 
 void EntryStore::TextChanged()
@@ -301,7 +301,7 @@ void EntryStore::DeleteEntry()
   if (at < 0)
     return;
   const QString question = QStringLiteral("Skasować \"%1\"?").arg(Cp1250ToUnicode(nameOf(Tipsy[at])));
-  if (view->askYesNo(question) != Yes)
+  if (view->askYesNo(question) != ResultYes)
     return;
   Tipsy.removeAt(at);
   list.removeAt(selected);

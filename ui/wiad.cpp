@@ -1,5 +1,6 @@
 #include "wiad.h"
 
+#include "dialogresult.h"
 #include "picturebutton.h"
 #include "skin.h"
 
@@ -69,10 +70,10 @@ void CentreOnScreen(QWidget *window)
 
 int KeyCode(const QKeyEvent *e)
 {
-  if (e->key() == Qt::Key_Escape) return 7;
+  if (e->key() == Qt::Key_Escape) return ResultNo;
   const QString t = e->text();
-  if (t == QLatin1String("t") || t == QLatin1String("T")) return 6;
-  if (t == QLatin1String("n") || t == QLatin1String("N")) return 7;
+  if (t == QLatin1String("t") || t == QLatin1String("T")) return ResultYes;
+  if (t == QLatin1String("n") || t == QLatin1String("N")) return ResultNo;
   return 0;
 }
 
@@ -102,7 +103,7 @@ int TForm2::Run(const QString &text)
 void TForm2::_OKMouseDown() { _OK->SetGlyphNum(1); }
 
 // The click only records the answer: the dialog hides once the knob is back at rest.
-void TForm2::_OKClick() { clickedCode = 1; }
+void TForm2::_OKClick() { clickedCode = ResultOk; }
 
 void TForm2::_OKMouseUp()
 {
@@ -116,4 +117,4 @@ void TForm2::keyPressEvent(QKeyEvent *e)
 }
 
 // Closed by the window system.
-void TForm2::reject() { done(2); }
+void TForm2::reject() { done(ResultClosed); }

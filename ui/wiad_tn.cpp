@@ -1,5 +1,6 @@
 #include "wiad_tn.h"
 
+#include "dialogresult.h"
 #include "picturebutton.h"
 #include "wiad.h"
 
@@ -39,8 +40,8 @@ int TForm3::Run(const QString &text)
 void TForm3::AnimatedImage1MouseDown(PictureButton *knob) { knob->SetGlyphNum(1); }
 
 // A click only records the answer: the dialog hides once the knob is back at rest.
-void TForm3::AnimatedImage1Click() { clickedCode = 6; }
-void TForm3::_OKClick() { clickedCode = 7; }
+void TForm3::AnimatedImage1Click() { clickedCode = ResultYes; }
+void TForm3::_OKClick() { clickedCode = ResultNo; }
 
 void TForm3::AnimatedImage1MouseUp(PictureButton *knob)
 {
@@ -54,4 +55,4 @@ void TForm3::keyPressEvent(QKeyEvent *e)
 }
 
 // Closed by the window system.
-void TForm3::reject() { done(2); }
+void TForm3::reject() { done(ResultClosed); }
