@@ -1,6 +1,7 @@
 // The real window on an X server with a window manager: what reaches the screen, and a drag
 // with the real pointer.
 
+#include "forms.h"
 #include "main.h"
 #include "skin.h"
 #include "skinstyle.h"
@@ -71,18 +72,17 @@ private slots:
 
 private:
   QTemporaryDir dir;
-  std::unique_ptr<TForm1> window;
+  std::unique_ptr<Forms> forms;
+  TForm1 *window = nullptr;
   QImage screen;
 };
 
 void TestScreenshot::initTestCase()
 {
-  QApplication::setStyle(new SkinStyle);
-  Form2 = new TForm2;
-  Form3 = new TForm3;
-  window = std::make_unique<TForm1>(dir.path());
+  forms = std::make_unique<Forms>(dir.path());
+  window = &forms->main();
   window->show();
-  QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+  QVERIFY(QTest::qWaitForWindowExposed(window));
   QTest::qWait(500);  // let the window manager place it and the window paint
   QCOMPARE(QGuiApplication::primaryScreen()->geometry().size(), QSize(1024, 768));
   QCOMPARE(window->pos(), Centred);
@@ -93,11 +93,8 @@ void TestScreenshot::initTestCase()
 
 void TestScreenshot::cleanupTestCase()
 {
-  window.reset();
-  delete Form3;
-  delete Form2;
-  Form3 = nullptr;
-  Form2 = nullptr;
+  window = nullptr;
+  forms.reset();
 }
 
 void TestScreenshot::pixels_data()
