@@ -20,8 +20,10 @@
 #include <QDialog>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTemporaryDir>
@@ -262,7 +264,17 @@ private:
         dialog->reject();
         return;
       }
-      edit->setFocus();
+      // The dialog selects the remembered file once its folder has loaded, in the background;
+      // a name typed before that would lose to it.
+      auto *view = dialog->findChild<QListView *>(QStringLiteral("listView"));
+      if (view && !edit->text().isEmpty() && QFileInfo::exists(dialog->directory().filePath(edit->text())))
+        QTest::qWaitFor([view] { return view->selectionModel()->hasSelection(); }, 2000);
+      // Typing goes where the user clicked: the name field, which must hold the focus for the
+      // typed name to replace the selected file.
+      dialog->activateWindow();
+      edit->setFocus(Qt::MouseFocusReason);
+      if (!QTest::qWaitFor([edit] { return edit->hasFocus(); }, 2000))
+        asked << QStringLiteral("(the name field never got the focus)");
       edit->setText(fileNames.takeFirst());
       QTest::keyClick(edit, Qt::Key_Return);
     }
