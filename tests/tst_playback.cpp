@@ -245,7 +245,26 @@ void TestPlayback::transitions()
   // Stopped, then F7: playing again.
   Press(w._SZUKAJ, Qt::Key_F7);
   QCOMPARE(state(w), "file=drugi.mp3 requested=yes mode=play timer=on");
+
+  // F8 between two plays: nothing to wait for, and no restart follows.
+  held.end();
+  Press(w._SZUKAJ, Qt::Key_F8);
+  QCOMPARE(state(w), "file=drugi.mp3 requested=no mode=stop timer=off");
+  ClickItem(w, QStringLiteral("Beta"));
+  QTest::qWait(50);
+  QCOMPARE(state(w), "file=drugi.mp3 requested=no mode=stop timer=off");
   QCOMPARE(errorsIn(dialogs.asked), QStringList{});
+
+  // Between plays, the next tick starts the file again: a real play of it, which fails (no
+  // MP3 inside), is told once and ends the loop.
+  PlayerRequest.Busy.store(1);
+  Press(w._SZUKAJ, Qt::Key_F7);
+  QCOMPARE(state(w), "file=drugi.mp3 requested=yes mode=play timer=on");
+  PlayerRequest.ErrorCode.store(0);
+  held.end();
+  ClickItem(w, QStringLiteral("Gamma"));  // anything that makes the timer tick
+  QTRY_COMPARE(errorsIn(dialogs.asked).size(), 1);
+  QCOMPARE(state(w), "file=drugi.mp3 requested=no mode=play timer=on");
 }
 
 // While the music is stopped the counter keeps its last value; a start brings it up to date.
