@@ -11,6 +11,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -76,22 +77,31 @@ int main(int argc, char **argv)
     // The file chosen as a user chooses it: typed into the dialog's name field.
     const QString path = QFileInfo(QString::fromLocal8Bit(argv[2])).absoluteFilePath();
     QTimer answer;
+    bool failed = false;
     QObject::connect(&answer, &QTimer::timeout, [&] {
+      // An error box means no music: say so and close it.
+      if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+        std::fprintf(stderr, "%s\n", qPrintable(box->text()));
+        failed = true;
+        box->done(QMessageBox::Ok);
+        return;
+      }
       auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
       auto *edit = dialog ? dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")) : nullptr;
       if (!edit)
         return;
-      answer.stop();
       dialog->activateWindow();
       edit->setFocus();
-      QTest::qWaitFor([edit] { return edit->hasFocus(); }, 2000);
+      if (!QTest::qWaitFor([edit] { return edit->hasFocus(); }, 2000))
+        std::fprintf(stderr, "the file dialog's name field never got the focus\n");
       edit->setText(path);
       QTest::keyClick(edit, Qt::Key_Return);
     });
     answer.start(10);
     w.OtwrzplikMP31Click();
     QTest::qWait(1000);
-    if (!w.playRequested()) {
+    answer.stop();
+    if (failed || !w.playRequested()) {
       std::fprintf(stderr, "%s did not start playing\n", qPrintable(path));
       return 1;
     }

@@ -268,7 +268,8 @@ private:
       // a name typed before that would lose to it.
       auto *view = dialog->findChild<QListView *>(QStringLiteral("listView"));
       if (view && !edit->text().isEmpty() && QFileInfo::exists(dialog->directory().filePath(edit->text())))
-        QTest::qWaitFor([view] { return view->selectionModel()->hasSelection(); }, 2000);
+        if (!QTest::qWaitFor([view] { return view->selectionModel()->hasSelection(); }, 2000))
+          asked << QStringLiteral("(the remembered file was never selected)");
       // Typing goes where the user clicked: the name field, which must hold the focus for the
       // typed name to replace the selected file.
       dialog->activateWindow();
