@@ -71,6 +71,8 @@ private slots:
   void chosenNameThatIsNoFile();
   void failingFileToldOnceThenRetried();
   void transitions();
+  void codeAtAPlaysEnd_data();
+  void codeAtAPlaysEnd();
   void counterPausesWithTheMusic();
   void timerSleepsWhenIdle();
   void close_data();
@@ -265,6 +267,47 @@ void TestPlayback::transitions()
   ClickItem(w, QStringLiteral("Gamma"));  // anything that makes the timer tick
   QTRY_COMPARE(errorsIn(dialogs.asked).size(), 1);
   QCOMPARE(state(w), "file=drugi.mp3 requested=no mode=play timer=on");
+}
+
+void TestPlayback::codeAtAPlaysEnd_data()
+{
+  QTest::addColumn<int>("code");
+  QTest::addColumn<QString>("told");  // the error box, or none
+  QTest::addColumn<bool>("restarts");
+  QTest::newRow("0: played to its end") << 0 << "" << true;
+  QTest::newRow("1") << 1 << "error: Error: File not exist or MP3 Header Error" << false;
+  QTest::newRow("2") << 2 << "error: Error: Unable to open AUDIOO" << false;
+  QTest::newRow("3") << 3 << "" << false;
+}
+
+// What the loop does with the code a play ended with: the next play, or the loop's end with
+// the code's message (if it has one) told once.
+void TestPlayback::codeAtAPlaysEnd()
+{
+  QFETCH(int, code);
+  QFETCH(QString, told);
+  QFETCH(bool, restarts);
+  Program p(ThreeEntries);
+  TForm1 &w = p.w();
+  QVERIFY(p.show());
+  const QString path = writeFile(QDir(p.dirPath()).filePath(QStringLiteral("a.mp3")));
+  HeldPlay held;
+  Dialogs dialogs({}, {path});
+  Press(w._SZUKAJ, Qt::Key_F5);
+  QCOMPARE(state(w), "file=a.mp3 requested=yes mode=play timer=on");
+
+  // The play ends with the code; a selection change makes the timer tick.
+  PlayerRequest.ErrorCode.store(code);
+  held.end();
+  ClickItem(w, QStringLiteral("Beta"));
+  QTest::qWait(100);
+  if (restarts) {
+    // The next play is a real one of a file with no MP3 inside: it fails and is told.
+    QTRY_COMPARE(errorsIn(dialogs.asked).size(), 1);
+  } else {
+    QCOMPARE(errorsIn(dialogs.asked), told.isEmpty() ? QStringList{} : QStringList{told});
+  }
+  QCOMPARE(state(w), "file=a.mp3 requested=no mode=play timer=on");
 }
 
 // While the music is stopped the counter keeps its last value; a start brings it up to date.
