@@ -62,7 +62,11 @@ bool soundServerReachable()
 class TestPlayback : public QObject {
   Q_OBJECT
 private slots:
-  void cleanup() { PlayerRequest.Busy.store(0); }
+  void cleanup()
+  {
+    PlayerState::setThreadCreationFails(false);
+    PlayerRequest.Busy.store(0);
+  }
 
   void startValues();
   void commandsWithNoTrack();
@@ -72,6 +76,8 @@ private slots:
   void failingFileToldOnceThenRetried();
   void transitions();
   void codeAtAPlaysEnd_data();
+  void startWithNoThread_data();
+  void startWithNoThread();
   void codeAtAPlaysEnd();
   void counterPausesWithTheMusic();
   void timerSleepsWhenIdle();
@@ -308,6 +314,48 @@ void TestPlayback::codeAtAPlaysEnd()
     QCOMPARE(errorsIn(dialogs.asked), told.isEmpty() ? QStringList{} : QStringList{told});
   }
   QCOMPARE(state(w), "file=a.mp3 requested=no mode=play timer=on");
+}
+
+void TestPlayback::startWithNoThread_data()
+{
+  QTest::addColumn<QString>("when");
+  QTest::addColumn<QString>("after");
+  QTest::newRow("choosing a file") << "F5" << "file=a.mp3 requested=no mode=stop timer=on";
+  QTest::newRow("F7 after a stop") << "F7" << "file=a.mp3 requested=no mode=stop timer=off";
+  QTest::newRow("the loop's restart") << "restart" << "file=a.mp3 requested=no mode=play timer=on";
+}
+
+// No play thread could be made: told, the music stays off, mode and timer as they were.
+void TestPlayback::startWithNoThread()
+{
+  QFETCH(QString, when);
+  QFETCH(QString, after);
+  Program p(ThreeEntries);
+  TForm1 &w = p.w();
+  QVERIFY(p.show());
+  const QString path = writeFile(QDir(p.dirPath()).filePath(QStringLiteral("a.mp3")));
+  HeldPlay held;
+  Dialogs dialogs({}, {path});
+  if (when != QLatin1String("F5")) {
+    Press(w._SZUKAJ, Qt::Key_F5);
+    if (when == QLatin1String("F7"))
+      Press(w._SZUKAJ, Qt::Key_F8);
+  }
+  held.end();
+  PlayerRequest.ErrorCode.store(0);
+  PlayerState::setThreadCreationFails(true);
+
+  if (when == QLatin1String("F5"))
+    Press(w._SZUKAJ, Qt::Key_F5);
+  else if (when == QLatin1String("F7"))
+    Press(w._SZUKAJ, Qt::Key_F7);
+  else
+    ClickItem(w, QStringLiteral("Beta"));  // the play has ended; the tick restarts it
+  QTRY_COMPARE(errorsIn(dialogs.asked), QStringList{"error: Error: Unknown error in call to DLL library"});
+  QTest::qWait(50);
+  QCOMPARE(errorsIn(dialogs.asked).size(), 1);
+  QCOMPARE(state(w), after);
+  QCOMPARE(PlayerRequest.Busy.load(), 0);
 }
 
 // While the music is stopped the counter keeps its last value; a start brings it up to date.
