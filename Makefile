@@ -25,6 +25,7 @@ build-asan: deps
 bench: build
 	./build/bench/kwillo_bench
 	./build/bench/kwillo_startbench
+	./build/bench/kwillo_idlebench
 	./bench/startup.sh ./build/kwillo
 
 clean:

@@ -4,6 +4,7 @@
 
 #include "cp1250.h"
 #include "datafile.h"
+#include "dialogresult.h"
 #include "entryrecord.h"
 #include "entrystore.h"
 #include "entryview.h"
@@ -32,8 +33,8 @@ public:
   QStringList memoLines() const override { return {}; }
   void setMemoLines(const QStringList &) override {}
   void clearMemo() override {}
-  int askYesNo(const QString &) override { return 6; }
-  int showMessageBox(const QString &) override { return 1; }
+  int askYesNo(const QString &) override { return ResultYes; }
+  int showMessageBox(const QString &) override { return ResultOk; }
   void showError(const QString &message) override { std::fprintf(stderr, "error: %s\n", qPrintable(message)); }
 };
 

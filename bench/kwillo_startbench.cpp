@@ -5,10 +5,8 @@
 
 #include "benchdata.h"
 #include "datafile.h"
+#include "forms.h"
 #include "main.h"
-#include "skinstyle.h"
-#include "wiad.h"
-#include "wiad_tn.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -21,18 +19,12 @@ namespace {
 double startMs(const QString &dir)
 {
   return timeMs([&] {
-    auto *window = new TForm1(dir);
-    Form1 = window;
-    Form2 = new TForm2;
-    Form3 = new TForm3;
+    Forms forms(dir);
+    TForm1 *window = &forms.main();
     window->show();
     while (!window->windowHandle() || !window->windowHandle()->isExposed())
       QCoreApplication::processEvents();
     QCoreApplication::processEvents();
-    delete Form3;
-    delete Form2;
-    delete window;
-    Form1 = nullptr;
   });
 }
 
@@ -47,7 +39,7 @@ int main(int argc, char **argv)
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
     qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
-  QApplication::setStyle(new SkinStyle);
+  InstallLook();
 
   QTemporaryDir empty, full;
   WriteDataFile(empty.filePath(QStringLiteral("Vorlyx.DAT")), {});

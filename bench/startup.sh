@@ -61,5 +61,8 @@ mkdir "$work/empty" "$work/full"
 "$writer" --write-data "$work/full/Vorlyx.DAT" 100000
 cp "$kwillo" "$work/empty/kwillo"
 cp "$kwillo" "$work/full/kwillo"
+# The audio library goes where the program finds it: beside it.
+cp "$(dirname "$kwillo")/libmp3.so" "$work/empty/"
+cp "$(dirname "$kwillo")/libmp3.so" "$work/full/"
 
 "$here/../tests/with-xvfb.sh" "$here/startup.sh" --inside "$work/empty" "$work/full" "$runs"

@@ -2,9 +2,10 @@
 
 #include "cp1250.h"
 #include "datafile.h"
+#include "dialogresult.h"
 #include "entryrecord.h"
 #include "entryview.h"
-#include "player.h"
+#include "textroutines.h"
 
 #include <algorithm>
 
@@ -18,7 +19,6 @@ const QString ChangedOnDiskMessage = QStringLiteral(
     "Plik danych %1 został zmieniony przez inny program. Zmian nie zapisano, aby nie zniszczyć "
     "tamtych; zostają w otwartym oknie. Uruchom program ponownie, aby wczytać plik");
 const QString NewEntryName = QStringLiteral("Nienazwany");
-constexpr int Yes = 6;
 constexpr QChar Enter = QChar(13);
 
 QByteArrayView nameOf(QByteArrayView record)
@@ -194,7 +194,7 @@ void EntryStore::UpdateCounter()
 
 bool EntryStore::mayDiscard()
 {
-  return !TextModified || view->askYesNo(DiscardQuestion) == Yes;
+  return !TextModified || view->askYesNo(DiscardQuestion) == ResultYes;
 }
 
 void EntryStore::TextChanged()
@@ -313,7 +313,7 @@ void EntryStore::DeleteEntry()
   if (at < 0)
     return;
   const QString question = QStringLiteral("Skasować \"%1\"?").arg(Cp1250ToUnicode(nameOf(Tipsy[at])));
-  if (view->askYesNo(question) != Yes)
+  if (view->askYesNo(question) != ResultYes)
     return;
   Tipsy.removeAt(at);
   list.removeAt(selected);

@@ -58,12 +58,14 @@ public:
   void SaveEntry();    // _ZAPISZClick
   void DeleteEntry();  // _USUNClick
 
+  // The discard question when the body has unsaved changes; true when it may be lost.
+  bool mayDiscard();
+
 signals:
   void selectionChanged(int row);
   void counterChanged(const QString &counter, const QString &index);
 
 private:
-  bool mayDiscard();
   EntryView *view;
   NameList list;
   int selected = -1;

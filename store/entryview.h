@@ -20,7 +20,7 @@ public:
   virtual void setMemoLines(const QStringList &lines) = 0;
   virtual void clearMemo() = 0;
 
-  virtual int askYesNo(const QString &text) = 0;        // 6 yes, 7 no, 2 closed
+  virtual int askYesNo(const QString &text) = 0;        // a DialogResult: yes, no or closed
   virtual int showMessageBox(const QString &text) = 0;  // the program's message dialog
   // The standard error box for errors that escape a handler ("Kwillo", stop icon, OK).
   virtual void showError(const QString &message) = 0;

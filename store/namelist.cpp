@@ -1,7 +1,7 @@
 #include "namelist.h"
 
 #include "cp1250.h"
-#include "player.h"
+#include "textroutines.h"
 
 #include <algorithm>
 #include <cstring>

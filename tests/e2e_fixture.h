@@ -1,11 +1,13 @@
 #pragma once
-// The program as its user meets it: the real main window on a folder of its own, set up as
-// the entry point sets it up, and a user's hands: keys and clicks that travel the window
+// The program as its user meets it: the real windows on a folder of its own, built by the
+// program's own start-up routine, and a user's hands: keys and clicks that travel the window
 // system's path (so the shortcut dispatch and the modal blocking see them), and answers
 // typed or clicked into the program's dialogs while they are on screen.
 
+#include "dialogresult.h"
 #include "entrystore.h"
 #include "fields.h"
+#include "forms.h"
 #include "main.h"
 #include "picturebutton.h"
 #include "popupmenu.h"
@@ -13,10 +15,16 @@
 #include "wiad.h"
 #include "wiad_tn.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMessageBox>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -35,37 +43,19 @@ constexpr int TimerWait = 2000;
 
 const QString Discard = QStringLiteral("Do tekstu wprowadzono zmiany. Kontynuować?");
 
-// What app/kwillo.cpp does before it shows the window.
-inline void StartUpLikeTheApp()
-{
-  QApplication::setApplicationName(QStringLiteral("Kwillo"));
-  QApplication::setStyle(new SkinStyle);
-  qApp->installEventFilter(new ShortcutDispatch(qApp));
-  Form2 = new TForm2;
-  Form3 = new TForm3;
-}
-
-inline void ShutDown()
-{
-  delete Form3;
-  delete Form2;
-  Form3 = nullptr;
-  Form2 = nullptr;
-}
-
-// A program folder with a data file (or none), and the main window started on it.
+// A program folder with a data file (or none), and the windows started on it.
 class Program {
 public:
   explicit Program(const QByteArray &data, bool withFile = true)
   {
     if (withFile)
       writeFile(data);
-    window = std::make_unique<TForm1>(dir.path());
-    Form1 = window.get();
+    forms = std::make_unique<Forms>(dir.path());
+    window = &forms->main();
   }
-  ~Program() { Form1 = nullptr; }
 
   TForm1 &w() { return *window; }
+  QString dirPath() const { return dir.path(); }
   QString filePath() const { return dir.filePath(QStringLiteral("Vorlyx.DAT")); }
   QByteArray fileBytes() const
   {
@@ -83,12 +73,13 @@ public:
   {
     window->show();
     window->activateWindow();
-    return QTest::qWaitForWindowActive(window.get());
+    return QTest::qWaitForWindowActive(window);
   }
 
 private:
   QTemporaryDir dir;
-  std::unique_ptr<TForm1> window;
+  std::unique_ptr<Forms> forms;
+  TForm1 *window = nullptr;
 };
 
 // The text a key press carries on a desktop keyboard: control characters for Ctrl+letter,
@@ -205,14 +196,18 @@ inline QStringList ListNames(const TForm1 &w)
   return names;
 }
 
-// Answers the program's dialogs while they are on screen, as a user would: each one that
-// opens gets the next reply (a typed "n" when none is left) and is written down as
-// "question: <text>" or "message: <text>".
+// Answers the dialogs while they are on screen, as a user would, and writes each one down:
+// - the program's question and message get the next reply (a typed "n" when none is left):
+//   "question: <text>", "message: <text>";
+// - the file dialog gets the next of `fileNames` typed into its name field and Return, or Esc
+//   when none is left: "file dialog: <title>";
+// - the standard error box gets OK: "error: <title>: <text>".
 class Dialogs : public QObject {
 public:
   enum Reply { TypeT, TypeN, TypeEsc, KnobYes, KnobNo, KnobOk };
 
-  explicit Dialogs(QList<Reply> replies = {}) : replies(std::move(replies))
+  explicit Dialogs(QList<Reply> replies = {}, QStringList fileNames = {})
+      : replies(std::move(replies)), fileNames(std::move(fileNames))
   {
     connect(&poll, &QTimer::timeout, this, &Dialogs::look);
     poll.start(5);
@@ -226,9 +221,84 @@ private:
   void look()
   {
     auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+    if (!busy && !dialog && refocus) {
+      // The file dialog hands the activation back only once its own loop has ended.
+      refocus = false;
+      if (QGuiApplication::platformName() == QLatin1String("offscreen") && Form1)
+        Form1->activateWindow();
+    }
     if (busy || !dialog || !dialog->isVisible())
       return;
     busy = true;
+    if (auto *files = qobject_cast<QFileDialog *>(dialog)) {
+      answerFileDialog(files);
+      refocus = true;
+    } else if (auto *box = qobject_cast<QMessageBox *>(dialog)) {
+      answerErrorBox(box);
+    } else {
+      answerOwnDialog(dialog);
+    }
+    // A desktop's window manager gives the focus back to the main window; offscreen has none.
+    if (QGuiApplication::platformName() == QLatin1String("offscreen") && Form1 &&
+        !Form1->isActiveWindow())
+      Form1->activateWindow();
+    busy = false;
+  }
+
+  void answerFileDialog(QFileDialog *dialog)
+  {
+    asked << QStringLiteral("file dialog: ") + dialog->windowTitle();
+    if (!QTest::qWaitForWindowActive(dialog))
+      asked << QStringLiteral("(it never became the active window)");
+    if (whileOpen)
+      whileOpen(dialog);
+    if (!dialog->isVisible())
+      return;
+    if (fileNames.isEmpty()) {
+      QTest::keyClick(dialog, Qt::Key_Escape);
+    } else {
+      // Offscreen, the dialog takes a typed name and Return, not accept() after selectFile().
+      auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+      if (!edit) {
+        asked << QStringLiteral("(no file name field)");
+        dialog->reject();
+        return;
+      }
+      // The dialog selects the remembered file once its folder has loaded, in the background;
+      // a name typed before that would lose to it.
+      auto *view = dialog->findChild<QListView *>(QStringLiteral("listView"));
+      if (view && !edit->text().isEmpty() && QFileInfo::exists(dialog->directory().filePath(edit->text())))
+        if (!QTest::qWaitFor([view] { return view->selectionModel()->hasSelection(); }, 2000))
+          asked << QStringLiteral("(the remembered file was never selected)");
+      // Typing goes where the user clicked: the name field, which must hold the focus for the
+      // typed name to replace the selected file.
+      dialog->activateWindow();
+      edit->setFocus(Qt::MouseFocusReason);
+      if (!QTest::qWaitFor([edit] { return edit->hasFocus(); }, 2000))
+        asked << QStringLiteral("(the name field never got the focus)");
+      edit->setText(fileNames.takeFirst());
+      QTest::keyClick(edit, Qt::Key_Return);
+    }
+    if (dialog->isVisible()) {
+      asked << QStringLiteral("(the reply did not close it)");
+      dialog->reject();
+    }
+  }
+
+  void answerErrorBox(QMessageBox *box)
+  {
+    const bool standard = box->icon() == QMessageBox::Critical &&
+                          box->standardButtons() == QMessageBox::Ok;
+    asked << QStringLiteral("error: %1: %2").arg(box->windowTitle(), box->text()) +
+                 (standard ? QString() : QStringLiteral(" (not the standard error box)"));
+    if (whileOpen)
+      whileOpen(box);
+    if (box->isVisible())
+      box->button(QMessageBox::Ok) ? box->button(QMessageBox::Ok)->click() : box->done(QMessageBox::Ok);
+  }
+
+  void answerOwnDialog(QDialog *dialog)
+  {
     const bool question = dialog == Form3;
     const QLabel *label = question ? Form3->Label1 : Form2 ? Form2->Label1 : nullptr;
     asked << (question ? QStringLiteral("question: ") : QStringLiteral("message: ")) +
@@ -242,13 +312,8 @@ private:
       reply(dialog, replies.isEmpty() ? TypeN : replies.takeFirst());
     if (dialog->isVisible()) {
       asked << QStringLiteral("(the reply did not close it)");
-      dialog->done(2);
+      dialog->done(ResultClosed);
     }
-    // A desktop's window manager gives the focus back to the main window; offscreen has none.
-    if (QGuiApplication::platformName() == QLatin1String("offscreen") && Form1 &&
-        !Form1->isActiveWindow())
-      Form1->activateWindow();
-    busy = false;
   }
 
   void reply(QDialog *dialog, Reply r)
@@ -271,8 +336,10 @@ private:
   }
 
   QList<Reply> replies;
+  QStringList fileNames;
   QTimer poll;
   bool busy = false;
+  bool refocus = false;
 };
 
 }  // namespace e2e

@@ -1,5 +1,5 @@
 # tests of the store part
-kwillo_test(tst_textroutines SOURCES tst_textroutines.cpp LIBS player)
+kwillo_test(tst_textroutines SOURCES tst_textroutines.cpp LIBS textroutines)
 kwillo_test(tst_cp1250 SOURCES tst_cp1250.cpp LIBS store)
 kwillo_test(tst_entryrecord SOURCES tst_entryrecord.cpp LIBS store)
 kwillo_test(tst_datafile SOURCES tst_datafile.cpp tst_tmpfs.h LIBS store)

@@ -1,4 +1,5 @@
 // The message and question dialogs: keys, knobs, closing and the message label.
+#include "dialogresult.h"
 #include "picturebutton.h"
 #include "wiad.h"
 #include "wiad_tn.h"
@@ -83,11 +84,11 @@ void TestDialogs::keys_data()
     auto row = [&](const char *name, Qt::Key key, const QString &text, int code) {
       QTest::addRow("%s: %s", d, name) << question << int(key) << text << code;
     };
-    row("t", Qt::Key_T, "t", 6);
-    row("T", Qt::Key_T, "T", 6);
-    row("n", Qt::Key_N, "n", 7);
-    row("N", Qt::Key_N, "N", 7);
-    row("Esc", Qt::Key_Escape, "\x1b", 7);
+    row("t", Qt::Key_T, "t", ResultYes);
+    row("T", Qt::Key_T, "T", ResultYes);
+    row("n", Qt::Key_N, "n", ResultNo);
+    row("N", Qt::Key_N, "N", ResultNo);
+    row("Esc", Qt::Key_Escape, "\x1b", ResultNo);
     row("Enter", Qt::Key_Return, "\r", 0);
     row("keypad Enter", Qt::Key_Enter, "\r", 0);
     row("space", Qt::Key_Space, " ", 0);
@@ -110,7 +111,7 @@ void TestDialogs::keys()
     if (stayedOpen) Key(d.window.get(), Qt::Key_N, "n");
   });
   QCOMPARE(stayedOpen, code == 0);
-  QCOMPARE(result, code == 0 ? 7 : code);
+  QCOMPARE(result, code == 0 ? int(ResultNo) : code);
   QVERIFY(!d.window->isVisible());
 }
 
@@ -168,7 +169,7 @@ void TestDialogs::releaseOutsideSetsNothing()
   });
   QVERIFY(stayedOpen);
   QCOMPARE(frameAfter, 0);
-  QCOMPARE(result, 7);
+  QCOMPARE(result, int(ResultNo));
 }
 
 void TestDialogs::closedByWindowSystem_data()
@@ -187,7 +188,7 @@ void TestDialogs::closedByWindowSystem()
     shownAt = d.window->pos();
     d.window->close();
   });
-  QCOMPARE(result, 2);
+  QCOMPARE(result, int(ResultClosed));
   const QRect screen = QGuiApplication::primaryScreen()->geometry();
   QCOMPARE(shownAt, QPoint(screen.width() / 2 - 200, screen.height() / 2 - 50));
 }

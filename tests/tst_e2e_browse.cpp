@@ -31,8 +31,6 @@ QByteArray manyNames(int count)
 class TestE2eBrowse : public QObject {
   Q_OBJECT
 private slots:
-  void initTestCase() { StartUpLikeTheApp(); }
-  void cleanupTestCase() { ShutDown(); }
 
   void counterAndIndex();
   void counterOfAnEmptyStore_data();

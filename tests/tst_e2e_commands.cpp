@@ -40,7 +40,7 @@ protected:
   }
 };
 
-enum class Effect { Consumed, New, Save, Delete, SelectAll, Ordinary };
+enum class Effect { Consumed, OpenFile, New, Save, Delete, SelectAll, Ordinary };
 
 QWidget *field(TForm1 &w, const QString &name)
 {
@@ -69,8 +69,6 @@ Q_DECLARE_METATYPE(Effect)
 class TestE2eCommands : public QObject {
   Q_OBJECT
 private slots:
-  void initTestCase() { StartUpLikeTheApp(); }
-  void cleanupTestCase() { ShutDown(); }
 
   void shortcutsInEachField_data();
   void shortcutsInEachField();
@@ -103,7 +101,7 @@ void TestE2eCommands::shortcutsInEachField_data()
     Qt::KeyboardModifiers mods;
     Effect effect;
   } keys[] = {
-      {"F5", Qt::Key_F5, {}, Effect::Consumed},
+      {"F5", Qt::Key_F5, {}, Effect::OpenFile},
       {"F7", Qt::Key_F7, {}, Effect::Consumed},
       {"F8", Qt::Key_F8, {}, Effect::Consumed},
       {"F1", Qt::Key_F1, {}, Effect::Consumed},
@@ -157,8 +155,10 @@ void TestE2eCommands::shortcutsInEachField()
       QCOMPARE(lineText(target), textBefore);
   }
   QCOMPARE(p.fileBytes(), effect == Effect::Save ? AlfaSaved : TwoEntries);
-  QCOMPARE(dialogs.asked, effect == Effect::Delete ? QStringList{QStringLiteral("question: Skasować \"Alfa\"?")}
-                                                   : QStringList{});
+  const QStringList asked = effect == Effect::Delete     ? QStringList{QStringLiteral("question: Skasować \"Alfa\"?")}
+                            : effect == Effect::OpenFile ? QStringList{QStringLiteral("file dialog: Otwórz plik MP3")}
+                                                         : QStringList{};
+  QCOMPARE(dialogs.asked, asked);
   QCOMPARE(w._TRESC->textCursor().selectedText(), effect == Effect::SelectAll ? AlfaSelectedWhole : QString());
   QCOMPARE(SelectedName(w), QStringLiteral("Alfa"));
 }

@@ -45,8 +45,6 @@ int drawnLines(const MemoEdit *memo)
 class TestE2eEdit : public QObject {
   Q_OBJECT
 private slots:
-  void initTestCase() { StartUpLikeTheApp(); }
-  void cleanupTestCase() { ShutDown(); }
 
   void saveNewEntryWithButtons();
   void newEntryNames_data();

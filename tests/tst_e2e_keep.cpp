@@ -17,8 +17,6 @@ const QByteArray FortyOne = Forty + 'Y';
 class TestE2eKeep : public QObject {
   Q_OBJECT
 private slots:
-  void initTestCase() { StartUpLikeTheApp(); }
-  void cleanupTestCase() { ShutDown(); }
 
   void showAndSaveKeepsTheRecord_data();
   void showAndSaveKeepsTheRecord();

@@ -9,7 +9,9 @@ pid=
 trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; rm -rf "$dir"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
+# The program and its audio library, as a user copies them.
 cp "$kwillo" "$dir/kwillo"
+cp "$(dirname "$kwillo")/libmp3.so" "$dir/"
 printf 'Alfa\xeca1\xec\r\nBeta\xecb1\xec\r\n' >"$dir/Vorlyx.DAT"
 printf 'Alfa\xeca1\xec\r\nBeta\xecb1 x\xec\r\n' >"$dir/expected"
 cd "$dir"

@@ -1,4 +1,5 @@
 #include "cp1250.h"
+#include "dialogresult.h"
 #include "entryrecord.h"
 #include "entrystore.h"
 #include "entryview.h"
@@ -55,7 +56,7 @@ public:
   int showMessageBox(const QString &text) override
   {
     messages.append(text);
-    return 1;
+    return ResultOk;
   }
   void showError(const QString &message) override { errors.append(message); }
 };
@@ -393,15 +394,15 @@ void TestEntryStore::showSelected_data()
   QTest::addColumn<bool>("asked");
   QTest::addColumn<bool>("shows");
   QTest::newRow("click") << int(Click) << false << 0 << false << true;
-  QTest::newRow("click, changes, yes") << int(Click) << true << 6 << true << true;
-  QTest::newRow("click, changes, no") << int(Click) << true << 7 << true << false;
-  QTest::newRow("click, changes, closed") << int(Click) << true << 2 << true << false;
+  QTest::newRow("click, changes, yes") << int(Click) << true << int(ResultYes) << true << true;
+  QTest::newRow("click, changes, no") << int(Click) << true << int(ResultNo) << true << false;
+  QTest::newRow("click, changes, closed") << int(Click) << true << int(ResultClosed) << true << false;
   QTest::newRow("list Enter") << int(ListEnter) << false << 0 << false << true;
-  QTest::newRow("list Enter, changes, no") << int(ListEnter) << true << 7 << true << false;
-  QTest::newRow("list other key") << int(ListOtherKey) << true << 6 << false << false;
+  QTest::newRow("list Enter, changes, no") << int(ListEnter) << true << int(ResultNo) << true << false;
+  QTest::newRow("list other key") << int(ListOtherKey) << true << int(ResultYes) << false << false;
   QTest::newRow("search Enter") << int(SearchEnter) << false << 0 << false << true;
-  QTest::newRow("search Enter, changes, yes") << int(SearchEnter) << true << 6 << true << true;
-  QTest::newRow("search Enter, changes, no") << int(SearchEnter) << true << 7 << true << false;
+  QTest::newRow("search Enter, changes, yes") << int(SearchEnter) << true << int(ResultYes) << true << true;
+  QTest::newRow("search Enter, changes, no") << int(SearchEnter) << true << int(ResultNo) << true << false;
   QTest::newRow("search Enter, empty field") << int(SearchEnterEmptyField) << false << 0 << false << false;
   QTest::newRow("search other key") << int(SearchOtherKey) << false << 0 << false << false;
 }
@@ -444,8 +445,8 @@ void TestEntryStore::newEntry_data()
   QTest::addColumn<int>("answer");
   QTest::addColumn<bool>("goesOn");
   QTest::newRow("unchanged text") << false << 0 << true;
-  QTest::newRow("changes, yes") << true << 6 << true;
-  QTest::newRow("changes, no") << true << 7 << false;
+  QTest::newRow("changes, yes") << true << int(ResultYes) << true;
+  QTest::newRow("changes, no") << true << int(ResultNo) << false;
 }
 
 void TestEntryStore::newEntry()
@@ -628,13 +629,13 @@ void TestEntryStore::deleteEntry_data()
   QTest::addColumn<QString>("question");
   QTest::addColumn<QString>("fileAfter");
   QTest::addColumn<QString>("counter");
-  QTest::newRow("nothing selected") << "aěAě\nběBě\n" << "" << 6 << "" << "aěAě\nběBě\n" << "000000 / 000000";
-  QTest::newRow("answer no") << "aěAě\nběBě\n" << "b" << 7 << "Skasować \"b\"?" << "aěAě\nběBě\n"
+  QTest::newRow("nothing selected") << "aěAě\nběBě\n" << "" << int(ResultYes) << "" << "aěAě\nběBě\n" << "000000 / 000000";
+  QTest::newRow("answer no") << "aěAě\nběBě\n" << "b" << int(ResultNo) << "Skasować \"b\"?" << "aěAě\nběBě\n"
                              << "000000 / 000000";
-  QTest::newRow("answer yes") << "aěAě\nběBě\n" << "b" << 6 << "Skasować \"b\"?" << "aěAě\n" << "000000 / 000001";
-  QTest::newRow("the shown entry") << "aěAě\nběBě\n" << "a" << 6 << "Skasować \"a\"?" << "běBě\n"
+  QTest::newRow("answer yes") << "aěAě\nběBě\n" << "b" << int(ResultYes) << "Skasować \"b\"?" << "aěAě\n" << "000000 / 000001";
+  QTest::newRow("the shown entry") << "aěAě\nběBě\n" << "a" << int(ResultYes) << "Skasować \"a\"?" << "běBě\n"
                                    << "000000 / 000001";
-  QTest::newRow("the only entry") << "żółwěZě\n" << "żółw" << 6 << "Skasować \"żółw\"?" << "" << "000000 / 000000";
+  QTest::newRow("the only entry") << "żółwěZě\n" << "żółw" << int(ResultYes) << "Skasować \"żółw\"?" << "" << "000000 / 000000";
 }
 
 // Records and names loaded together share memory: each held copy keeps its bytes through saves,
@@ -688,7 +689,7 @@ void TestEntryStore::deleteEntry()
     k.select(select);
   k.view.answers = {answer};
   k.store.DeleteEntry();
-  const bool deleted = answer == 6 && !select.isEmpty();
+  const bool deleted = answer == ResultYes && !select.isEmpty();
   QCOMPARE(k.view.questions, question.isEmpty() ? QStringList{} : QStringList{question});
   QCOMPARE(k.file(), dat(fileAfter));
   QVERIFY(k.listMatchesStore());

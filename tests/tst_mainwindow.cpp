@@ -4,6 +4,7 @@
 #include "clockpanel.h"
 #include "entrystore.h"
 #include "fields.h"
+#include "forms.h"
 #include "main.h"
 #include "picturebutton.h"
 #include "popupmenu.h"
@@ -51,10 +52,11 @@ void whenModal(std::function<void(QWidget *)> answer)
   poll->start(10);
 }
 
-// A program folder with a data file, and the window started on it.
+// A program folder with a data file, and the windows started on it as the program starts them.
 struct Program {
   QTemporaryDir dir;
-  std::unique_ptr<TForm1> w;
+  std::unique_ptr<Forms> forms;
+  TForm1 *w = nullptr;
 
   explicit Program(const QByteArray &data = TwoEntries, bool withFile = true)
   {
@@ -63,7 +65,8 @@ struct Program {
       if (!f.open(QIODevice::WriteOnly) || f.write(data) != data.size())
         qFatal("cannot write the test's data file");
     }
-    w = std::make_unique<TForm1>(dir.path());
+    forms = std::make_unique<Forms>(dir.path());
+    w = &forms->main();
   }
   QByteArray fileBytes() const
   {
@@ -135,17 +138,11 @@ private slots:
 
 void TestMainWindow::initTestCase()
 {
-  QApplication::setStyle(new SkinStyle);
-  Form2 = new TForm2;
-  Form3 = new TForm3;
+  InstallLook();
 }
 
 void TestMainWindow::cleanupTestCase()
 {
-  delete Form3;
-  delete Form2;
-  Form3 = nullptr;
-  Form2 = nullptr;
 }
 
 void TestMainWindow::controlPlaces_data()
@@ -183,10 +180,10 @@ void TestMainWindow::controlPlaces()
   QFETCH(QRect, place);
   Program p;
   p.w->show();
-  QVERIFY(QTest::qWaitForWindowExposed(p.w.get()));
+  QVERIFY(QTest::qWaitForWindowExposed(p.w));
   auto *control = p.w->findChild<QWidget *>(name);
   QVERIFY(control);
-  QCOMPARE(control->parentWidget(), p.w.get());
+  QCOMPARE(control->parentWidget(), p.w);
   QCOMPARE(control->geometry(), place);
   QVERIFY(control->isVisible());
 }
@@ -240,7 +237,7 @@ void TestMainWindow::windowAndStacking()
   QCOMPARE(w._TRESC->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
   QCOMPARE(w._TRESC->lineWrapMode(), QPlainTextEdit::WidgetWidth);
   QCOMPARE(w.Timer1->interval(), 2);
-  QVERIFY(w.Timer1->isActive());
+  QVERIFY(w.timerEnabled());
 
   w.show();
   QVERIFY(QTest::qWaitForWindowExposed(&w));
@@ -364,7 +361,7 @@ void TestMainWindow::memoLines()
   QFETCH(QStringList, lines);
   Program p;
   p.w->show();
-  QVERIFY(QTest::qWaitForWindowExposed(p.w.get()));
+  QVERIFY(QTest::qWaitForWindowExposed(p.w));
   p.w->_TRESC->setPlainText(text);
   QCOMPARE(p.w->memoLines(), lines);
 }
@@ -385,7 +382,7 @@ void TestMainWindow::memoLinesBeforeShowing()
 
   Program shown;
   shown.w->show();
-  QVERIFY(QTest::qWaitForWindowExposed(shown.w.get()));
+  QVERIFY(QTest::qWaitForWindowExposed(shown.w));
   shown.w->setMemoLines({paragraph, QStringLiteral("koniec")});
   QCOMPARE(shown.w->memoLines(), before);
 }
@@ -557,8 +554,6 @@ void TestMainWindow::shortcutsReachHandlers()
 {
   Program p;
   TForm1 &w = *p.w;
-  ShortcutDispatch dispatch;
-  qApp->installEventFilter(&dispatch);
   w.show();
   w.activateWindow();
   QVERIFY(QTest::qWaitForWindowActive(&w));
@@ -573,7 +568,6 @@ void TestMainWindow::shortcutsReachHandlers()
   QTest::keyClicks(w._NAZWA, QStringLiteral("Delta"));
   QTest::keyClick(w._NAZWA, Qt::Key_Z, Qt::ControlModifier);
   QVERIFY(p.fileBytes().endsWith("Delta\xEC\r\n"));
-  qApp->removeEventFilter(&dispatch);
 }
 
 // Copy, Cut, Paste and Select all work on the memo whatever has the focus, and take none.

@@ -1,6 +1,7 @@
 // The real window on an X server with a window manager: what reaches the screen, and a drag
 // with the real pointer.
 
+#include "forms.h"
 #include "main.h"
 #include "skin.h"
 #include "skinstyle.h"
@@ -72,19 +73,17 @@ private slots:
 
 private:
   QTemporaryDir dir;
-  std::unique_ptr<TForm1> window;
+  std::unique_ptr<Forms> forms;
+  TForm1 *window = nullptr;
   QImage screen;
 };
 
 void TestScreenshot::initTestCase()
 {
-  QApplication::setApplicationName(QStringLiteral("Kwillo"));
-  QApplication::setStyle(new SkinStyle);
-  Form2 = new TForm2;
-  Form3 = new TForm3;
-  window = std::make_unique<TForm1>(dir.path());
+  forms = std::make_unique<Forms>(dir.path());
+  window = &forms->main();
   window->show();
-  QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+  QVERIFY(QTest::qWaitForWindowExposed(window));
   QTest::qWait(500);  // let the window manager place it and the window paint
   QCOMPARE(QGuiApplication::primaryScreen()->geometry().size(), QSize(1024, 768));
   QCOMPARE(window->pos(), Centred);
@@ -95,11 +94,8 @@ void TestScreenshot::initTestCase()
 
 void TestScreenshot::cleanupTestCase()
 {
-  window.reset();
-  delete Form3;
-  delete Form2;
-  Form3 = nullptr;
-  Form2 = nullptr;
+  window = nullptr;
+  forms.reset();
 }
 
 void TestScreenshot::pixels_data()
@@ -169,11 +165,13 @@ void TestScreenshot::titlesAreTheCaptions()
     xprop.waitForFinished();
     return QString::fromUtf8(xprop.readAllStandardOutput()).trimmed();
   };
-  QCOMPARE(shownTitle(window.get()), QStringLiteral("_NET_WM_NAME(UTF8_STRING) = \"Kwillo\""));
-  Form2->show();
-  QVERIFY(QTest::qWaitForWindowExposed(Form2));
-  QCOMPARE(shownTitle(Form2), QStringLiteral("_NET_WM_NAME(UTF8_STRING) = \"Wiadomość\""));
-  Form2->hide();
+  QCOMPARE(shownTitle(window), QStringLiteral("_NET_WM_NAME(UTF8_STRING) = \"Kwillo\""));
+  for (QWidget *dialog : {static_cast<QWidget *>(Form2), static_cast<QWidget *>(Form3)}) {
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    QCOMPARE(shownTitle(dialog), QStringLiteral("_NET_WM_NAME(UTF8_STRING) = \"Wiadomość\""));
+    dialog->hide();
+  }
 }
 
 QTEST_MAIN(TestScreenshot)

@@ -1,4 +1,4 @@
-#include "player.h"
+#include "textroutines.h"
 
 #include <QTest>
 

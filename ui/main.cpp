@@ -1,6 +1,7 @@
 #include "main.h"
 
 #include "clockpanel.h"
+#include "dialogresult.h"
 #include "entrystore.h"
 #include "fields.h"
 #include "info.h"
@@ -14,12 +15,14 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QTimer>
 
+#include <exception>
 #include <utility>
 
 TForm1 *Form1 = nullptr;
@@ -28,8 +31,6 @@ namespace {
 
 constexpr QSize ClientSize(630, 410);
 constexpr int TimerInterval = 2;
-constexpr int Yes = 6;
-constexpr int Closed = 2;
 constexpr int MaxTypedChars = 40;
 const QColor FieldColour(152, 175, 169);
 const QColor WindowColour(192, 192, 192);
@@ -81,12 +82,12 @@ QString withSeparator(QString dir)
 
 int ShowMessageBox(const QString &text)
 {
-  return Form2 ? Form2->Run(text) : Closed;
+  return Form2 ? Form2->Run(text) : ResultClosed;
 }
 
 int AskYesNo(const QString &text)
 {
-  return Form3 ? Form3->Run(text) : Closed;
+  return Form3 ? Form3->Run(text) : ResultClosed;
 }
 
 TForm1::TForm1(const QString &programDir, QWidget *parent)
@@ -110,16 +111,28 @@ TForm1::TForm1(const QString &programDir, QWidget *parent)
   connectStore();
   createPopupMenu();
 
+  // Timer1 has work only when the counter may differ or a play has ended; between those an
+  // idle program sleeps instead of waking 500 times a second.
   Timer1 = new QTimer(this);
   Timer1->setInterval(TimerInterval);
+  Timer1->setSingleShot(true);
   connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
-  Timer1->start();
+  connect(Store, &EntryStore::selectionChanged, this, &TForm1::armTimer1);
+  connect(&Store->names(), &QAbstractItemModel::rowsInserted, this, &TForm1::armTimer1);
+  connect(&Store->names(), &QAbstractItemModel::rowsRemoved, this, &TForm1::armTimer1);
+  connect(&Store->names(), &QAbstractItemModel::modelReset, this, &TForm1::armTimer1);
+  PlayerState.setPlayEnded([this] { armTimer1(); });
+  // The play thread must not outlive the event loop, however the program is told to end.
+  connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { PlayerStop(PlayerState); });
+  armTimer1();
 
   FormCreate();
 }
 
 TForm1::~TForm1()
 {
+  // While this window is still whole, no play thread may run on.
+  PlayerStop(PlayerState);
   // Children die after this object's own part; none of their signals may reach it then.
   Timer1->stop();
   const QList<QObject *> children = findChildren<QObject *>();
@@ -306,6 +319,10 @@ void TForm1::FormCreate()
 {
   move(CentredOnScreen(size(), ScreenSize()));
   ProgramDir = withSeparator(ProgramDir.isEmpty() ? QCoreApplication::applicationDirPath() : ProgramDir);
+  PlayRequested = false;
+  PlayerInit(PlayerState);
+  Mp3FileName.clear();
+  // The settings file's path joins here.
   DataFilePath = ProgramDir + QStringLiteral("Vorlyx.DAT");
   Store->DataFilePath = DataFilePath;
   Store->LoadEntries();
@@ -324,9 +341,14 @@ void TForm1::closeEvent(QCloseEvent *event)
 
 void TForm1::FormClose(QCloseEvent *event)
 {
-  if (Store->TextModified && AskYesNo(EntryStore::DiscardQuestion) != Yes) {
+  if (!Store->mayDiscard()) {
     event->ignore();
     return;
+  }
+  // Marked "play" again so that the next start resumes the music.
+  if (PlayRequested) {
+    StopPlayback();
+    mode->setText(QStringLiteral("play"));
   }
   event->accept();
 }
@@ -443,14 +465,26 @@ void TForm1::_CLOSEClick()
 
 void TForm1::OtwrzplikMP31Click()
 {
+  if (!OpenMP3.Execute(this))
+    return;
+  // A folder, or a typed name of nothing, leaves the music as it is.
+  if (!QFileInfo(OpenMP3.fileName()).isFile())
+    return;
+  if (PlayRequested)
+    StopPlayback();
+  Mp3FileName = OpenMP3.fileName();
+  PrepareTrack();
+  StartPlayback();
 }
 
 void TForm1::Odtwarzaj1Click()
 {
+  StartPlayback();
 }
 
 void TForm1::Zatrzymaj1Click()
 {
+  StopPlayback();
 }
 
 void TForm1::Zmieczcionk1Click()
@@ -509,6 +543,73 @@ void TForm1::_TRESCChange()
 void TForm1::Timer1Timer()
 {
   Store->UpdateCounter();
+  if (!PlayRequested || PlayerRequest.Busy.load(std::memory_order_acquire))
+    return;
+  // A play that failed is told once and ends the loop: a file that fails at every start
+  // would otherwise bring the box back at every restart.
+  if (const int code = PlayerRequest.ErrorCode.load(); code > 0) {
+    PlayRequested = false;
+    PlayerReportError(PlayerState, code);
+    return;
+  }
+  StartPlayback();
+}
+
+void TForm1::enableTimer1(bool enabled)
+{
+  timer1Enabled = enabled;
+  if (enabled)
+    armTimer1();
+  else
+    Timer1->stop();
+}
+
+void TForm1::armTimer1()
+{
+  if (timer1Enabled && !Timer1->isActive())
+    Timer1->start();
+}
+
+// --- playback
+
+void TForm1::PrepareTrack()
+{
+  mode->setText(QStringLiteral("stop"));
+  PlayerRequest.Position.store(0);
+  PlayerSetFile(PlayerState, Mp3FileName, 0, 0);
+  PlayerGetTime(PlayerState);
+}
+
+void TForm1::StartPlayback()
+{
+  if (Mp3FileName.isEmpty())
+    return;
+  // Cleared first, so no tick restarts the music while a box of the start is open.
+  PlayRequested = false;
+  bool started = false;
+  try {
+    started = PlayerStart(PlayerState, Mp3FileName, 0, 0);
+    if (started) {
+      PlayRequested = true;
+      mode->setText(QStringLiteral("play"));
+      enableTimer1(true);
+    }
+  } catch (const std::exception &) {
+    PlayRequested = false;
+    started = false;
+  }
+  if (!started)
+    ShowPlayerError(QStringLiteral("Unknown error in call to DLL library"));
+}
+
+void TForm1::StopPlayback()
+{
+  if (!PlayRequested)
+    return;
+  enableTimer1(false);
+  PlayerStop(PlayerState);
+  PlayRequested = false;
+  mode->setText(QStringLiteral("stop"));
 }
 
 // --- the store's view

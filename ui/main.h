@@ -4,6 +4,8 @@
 // popup menu, drags and snaps itself, and is the store's view of the fields and dialogs.
 
 #include "entryview.h"
+#include "opendialog.h"
+#include "player.h"
 
 #include <QPoint>
 #include <QString>
@@ -58,9 +60,16 @@ public:
   KeyEdit *_SZUKAJ;
   ClockPanel *_CLOCK;
 
-  QTimer *Timer1;
+  QTimer *Timer1;  // ticks only when it has work: see armTimer1()
   PopupMenu *PopupMenu1;
   EntryStore *Store;
+  OpenDialog OpenMP3{QStringLiteral("Pliki MP3 (*.mp3)"), QStringLiteral("Otwórz plik MP3")};
+
+  // Playback state.
+  bool playRequested() const { return PlayRequested; }
+  QString mp3FileName() const { return Mp3FileName; }
+  // Timer1 as the program sees it: enabled from start, disabled by a stop, enabled by a start.
+  bool timerEnabled() const { return timer1Enabled; }
 
   QString ProgramDir;
   QString DataFilePath;
@@ -118,6 +127,10 @@ public slots:
   void _TRESCChange();
   void Timer1Timer();
 
+  void PrepareTrack();
+  void StartPlayback();
+  void StopPlayback();
+
 protected:
   void closeEvent(QCloseEvent *event) override;
   bool eventFilter(QObject *watched, QEvent *event) override;
@@ -128,6 +141,13 @@ private:
   void createPopupMenu();
   void listSelectionMoved();
   void storeSelectionMoved(int row);
+  void enableTimer1(bool enabled);
+  void armTimer1();
+
+  bool PlayRequested = false;
+  QString Mp3FileName;
+  ::PlayerState PlayerState;
+  bool timer1Enabled = true;
 
   bool syncingSelection = false;
   bool rowsChanging = false;

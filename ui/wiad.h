@@ -2,6 +2,8 @@
 // TForm2, the program's message dialog: a skinned 400x100 window with one OK knob.
 // Result codes: 1 OK, 6 for "t"/"T", 7 for Esc/"n"/"N", 2 when the window system closes it.
 
+#include "dialogresult.h"
+
 #include <QDialog>
 #include <QPoint>
 
@@ -16,7 +18,7 @@ class SkinDialog : public QDialog {
   Q_OBJECT
 public:
   // Result codes of the program's dialogs.
-  enum Result { Ok = 1, Closed = 2, Yes = 6, No = 7 };
+  enum Result { Ok = ResultOk, Closed = ResultClosed, Yes = ResultYes, No = ResultNo };
 
   QLabel *Image1;
 

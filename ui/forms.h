@@ -1,0 +1,27 @@
+#pragma once
+// The program's windows as the entry point builds them: the look and the shortcut dispatch
+// installed once, then TForm1, TForm2, TForm3 and TForm4 created in this order and torn down in the
+// reverse one. The program, the window tests and the benchmarks all start through here.
+
+#include <QString>
+
+#include <memory>
+
+class TForm1;
+
+// Style, shortcut dispatch and the application's name; once per application, later calls do nothing.
+void InstallLook();
+
+class Forms {
+public:
+  // An empty programDir means the folder of the running executable.
+  explicit Forms(const QString &programDir = {});
+  ~Forms();
+  Forms(const Forms &) = delete;
+  Forms &operator=(const Forms &) = delete;
+
+  TForm1 &main() const { return *form1; }
+
+private:
+  std::unique_ptr<TForm1> form1;
+};
