@@ -115,11 +115,14 @@ TForm1::TForm1(const QString &programDir, QWidget *parent)
   connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
   Timer1->start();
 
+  attachStor();
   FormCreate();
 }
 
 TForm1::~TForm1()
 {
+  if (Restored && !Saved)
+    SaveSettings();
   // Children die after this object's own part; none of their signals may reach it then.
   Timer1->stop();
   const QList<QObject *> children = findChildren<QObject *>();
@@ -306,6 +309,7 @@ void TForm1::FormCreate()
 {
   move(CentredOnScreen(size(), ScreenSize()));
   ProgramDir = withSeparator(ProgramDir.isEmpty() ? QCoreApplication::applicationDirPath() : ProgramDir);
+  IniFileName = ProgramDir + QStringLiteral("Vorlyx.INI");
   DataFilePath = ProgramDir + QStringLiteral("Vorlyx.DAT");
   Store->DataFilePath = DataFilePath;
   Store->LoadEntries();
@@ -319,6 +323,9 @@ void TForm1::FormCreate()
 
 void TForm1::closeEvent(QCloseEvent *event)
 {
+  // The close query: the file gets the values in force before FormClose, even when it refuses.
+  if (Restored)
+    SaveSettings();
   FormClose(event);
 }
 
@@ -450,26 +457,6 @@ void TForm1::Odtwarzaj1Click()
 }
 
 void TForm1::Zatrzymaj1Click()
-{
-}
-
-void TForm1::Zmieczcionk1Click()
-{
-}
-
-void TForm1::Zmienczcionklisty1Click()
-{
-}
-
-void TForm1::Zmieczcionkpltekstowych1Click()
-{
-}
-
-void TForm1::Zmieczcionkwywietlaczy1Click()
-{
-}
-
-void TForm1::Zmiekolorta1Click()
 {
 }
 

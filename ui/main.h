@@ -4,9 +4,12 @@
 // popup menu, drags and snaps itself, and is the store's view of the fields and dialogs.
 
 #include "entryview.h"
+#include "storedprops.h"
 
+#include <QHash>
 #include <QPoint>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 class ClockPanel;
@@ -66,6 +69,17 @@ public:
   QString DataFilePath;
   QPoint DragOrigin;
 
+  // The settings store Stor (mainsettings.cpp).
+  QString IniFileName;
+  QString OpenMP3FileName;   // the open-file dialog's file name: the last MP3 file chosen
+  QStringList CustomColors;  // the colour dialog's custom-colour list, "ColorA=…" to "ColorP=…"
+  bool restored() const { return Restored; }
+  bool saved() const { return Saved; }
+  void setVisible(bool visible) override;
+  // A field's font and background colour as the settings file writes them.
+  StoredFont fieldFont(const QWidget *field) const;
+  ColorNumber fieldColor(const QWidget *field) const;
+
   // EntryView
   QString nameText() const override;
   void setNameText(const QString &text) override;
@@ -80,6 +94,13 @@ public:
 public slots:
   void FormCreate();
   void FormClose(QCloseEvent *event);
+
+  void SaveSettings();
+  void RestoreSettings();
+  // False when the remembered position was not a number (the error was shown).
+  bool StorRestorePlacement(QObject *sender);
+  // The desktop session ends: only the save runs.
+  void StorCommitData();
 
   // Drag surfaces (_TLO, _LOGO, _LICZNIK); positions in the pressed surface's coordinates.
   void _TLOMouseDown(QPoint pos);
@@ -123,6 +144,14 @@ protected:
   bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+  void attachStor();
+  void restorePlayback();
+  StoredValues storedValues() const;
+  void setStoredValues(const StoredValues &values);
+  void setFieldFont(QWidget *field, const StoredFont &font);
+  void setFieldColor(QWidget *field, ColorNumber color);
+  void runFontCommand(QWidget *source, const QList<QWidget *> &targets);
+
   void createControls();
   void connectStore();
   void createPopupMenu();
@@ -131,6 +160,14 @@ private:
 
   bool syncingSelection = false;
   bool rowsChanging = false;
+
+  bool Restored = false;
+  bool Saved = false;
+  QPoint maxPosition{-1, -1};  // the placement record's, as the restore leaves it
+  // Kept beside the widgets: what Qt's fonts and palettes cannot tell (pitch, a height of 0,
+  // a system colour's number).
+  QHash<const QWidget *, StoredFont> storedFonts;
+  QHash<const QWidget *, ColorNumber> storedColors;
 };
 
 extern TForm1 *Form1;
