@@ -7,6 +7,7 @@
 
 #include <QColorDialog>
 #include <QDir>
+#include <QFontInfo>
 
 #include "fontdialog.h"
 
@@ -174,6 +175,11 @@ void TestE2eSettings::restoredLook_data()
   QTest::addColumn<QByteArray>("written");
   QTest::newRow("size decides the height") << QByteArray("_TRESC_FontHeight=-11\r\n_TRESC_FontSize=12\r\n")
                                            << "_TRESC pixels" << "16" << QByteArray("_TRESC_FontHeight") << QByteArray("-16");
+  QTest::newRow("height 0: the desktop's default size") << QByteArray("_TRESC_FontSize=0\r\n") << "_TRESC default size"
+                                                      << "1" << QByteArray("_TRESC_FontHeight") << QByteArray("0");
+  QTest::newRow("positive height: a cell height") << QByteArray("_TRESC_FontHeight=16\r\n_TRESC_FontSize=-12\r\n")
+                                                  << "_TRESC pixels" << "16" << QByteArray("_TRESC_FontHeight")
+                                                  << QByteArray("16");
   QTest::newRow("bad colour: black, alone") << QByteArray("_LISTA_Color=green\r\n") << "_LISTA face, _NAZWA face"
                                             << "#000000 #98afa9" << QByteArray("_LISTA_Color") << QByteArray("0");
   QTest::newRow("italic and an unknown word") << QByteArray("_NAZWA_FontStyle=[fsItalic,fsShadow]\r\n")
@@ -210,6 +216,8 @@ void TestE2eSettings::restoredLook()
   QStringList got;
   if (look == "_TRESC pixels")
     got << QString::number(w._TRESC->font().pixelSize());
+  else if (look == "_TRESC default size")
+    got << QString::number(QFontInfo(w._TRESC->font()).pixelSize() == QFontInfo(QApplication::font()).pixelSize());
   else if (look == "_LISTA face, _NAZWA face")
     got << face(w._LISTA).name() << face(w._NAZWA).name();
   else if (look.endsWith(" bold italic")) {

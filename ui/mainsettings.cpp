@@ -50,11 +50,21 @@ QPalette::ColorRole textRole(const QWidget *field)
   return isPanel(field) ? QPalette::WindowText : QPalette::Text;
 }
 
+// Height 0 asks for the desktop's default size.
+void setDefaultSize(QFont *font)
+{
+  const QFont desktop = QApplication::font();
+  if (desktop.pointSizeF() > 0)
+    font->setPointSizeF(desktop.pointSizeF());
+  else
+    font->setPixelSize(desktop.pixelSize());
+}
+
 // Points at the fixed 96 pixels per inch that heights are counted in.
 qreal pointsOf(int height)
 {
   if (height == 0)
-    return QApplication::font().pointSizeF();
+    return QFontInfo(QApplication::font()).pixelSize() * 72.0 / PixelsPerInch;
   return std::abs(height) * 72.0 / PixelsPerInch;
 }
 
@@ -100,7 +110,7 @@ void TForm1::setFieldFont(QWidget *field, const StoredFont &f)
     font.setFamilies(f.name.isEmpty() ? QApplication::font().families() : QStringList{f.name});
   // A positive height is a cell height; taken as the character's, it comes out a little larger.
   if (f.height == 0)
-    font.setPointSizeF(QApplication::font().pointSizeF());
+    setDefaultSize(&font);
   else
     font.setPixelSize(std::abs(f.height));
   font.setBold(f.bold);
