@@ -4,12 +4,11 @@
 #include "settings_fixture.h"
 
 #include "clockpanel.h"
+#include "fontdialog.h"
 
 #include <QColorDialog>
 #include <QDir>
 #include <QFontInfo>
-
-#include "fontdialog.h"
 
 using namespace e2e;
 
