@@ -72,7 +72,7 @@ void TestSettingsScreen::firstRunClosedWithTheCloseButton()
   Program p(Entries);
   QVERIFY(p.show());
   QTest::qWait(300);  // the window manager places it
-  QCOMPARE(p.w().pos(), QPoint(197, 179));
+  QTRY_COMPARE(p.w().pos(), QPoint(197, 179));
   Modals modals;
   Click(p.w()._CLOSE);
   QTRY_VERIFY(!p.w().isVisible());
@@ -86,7 +86,7 @@ void TestSettingsScreen::nextRunWhereItWasLeft()
   WriteIni(p, QByteArray(FirstRunFile).replace("NormPos=197,179,827,589", "NormPos=300,200,930,610"));
   QVERIFY(p.show());
   QTest::qWait(300);
-  QCOMPARE(p.w().pos(), QPoint(300, 200));
+  QTRY_COMPARE(p.w().pos(), QPoint(300, 200));
   Click(p.w()._CLOSE);
   QTRY_VERIFY(!p.w().isVisible());
   QCOMPARE(IniValue(p, "NormPos"), QByteArray("300,200,930,610"));
