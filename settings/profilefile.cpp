@@ -197,6 +197,22 @@ void ProfileFile::writeString(QStringView section, QStringView key, QStringView 
   lines.insert(lastFilled + 1, key.toLocal8Bit() + '=' + valueText);
 }
 
+QStringList ProfileFile::keyNames(QStringView section) const
+{
+  qsizetype i = 0;
+  while (i < lines.size() && !isSection(parseLine(lines[i]), section))
+    ++i;
+  QStringList keys;
+  for (++i; i < lines.size(); ++i) {
+    const LineParts parts = parseLine(lines[i]);
+    if (parts.kind == LineParts::Section)
+      break;
+    if (parts.kind == LineParts::Key)
+      keys << QString::fromLocal8Bit(parts.name);
+  }
+  return keys;
+}
+
 void ProfileFile::removeSection(QStringView section)
 {
   qsizetype i = 0;

@@ -15,6 +15,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 
 struct ProfileSaveResult {
@@ -51,6 +52,8 @@ public:
   QString readString(QStringView section, QStringView key, const QString &defaultValue = {}) const;
   void writeString(QStringView section, QStringView key, QStringView value);
   void removeSection(QStringView section);
+  // The names of the keys in the section's first occurrence, as spelt there.
+  QStringList keyNames(QStringView section) const;
 
   // The file's bytes as save() would write them.
   QByteArray toBytes() const;

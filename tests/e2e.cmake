@@ -8,3 +8,4 @@ add_test(NAME tst_e2e_user
 set_tests_properties(tst_e2e_user PROPERTIES TIMEOUT 120 ENVIRONMENT
   "QT_QPA_PLATFORM=xcb;LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_SOURCE_DIR}/lsan.supp:print_suppressions=0")
 kwillo_test(tst_e2e_keep SOURCES tst_e2e_keep.cpp e2e_fixture.h LIBS ui)
+kwillo_test(tst_e2e_settings SOURCES tst_e2e_settings.cpp e2e_fixture.h settings_fixture.h LIBS ui)

@@ -126,11 +126,14 @@ TForm1::TForm1(const QString &programDir, QWidget *parent)
   connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { PlayerStop(PlayerState); });
   armTimer1();
 
+  attachStor();
   FormCreate();
 }
 
 TForm1::~TForm1()
 {
+  if (Restored && !Saved)
+    SaveSettings();
   // While this window is still whole, no play thread may run on.
   PlayerStop(PlayerState);
   // Children die after this object's own part; none of their signals may reach it then.
@@ -322,7 +325,7 @@ void TForm1::FormCreate()
   PlayRequested = false;
   PlayerInit(PlayerState);
   Mp3FileName.clear();
-  // The settings file's path joins here.
+  IniFileName = ProgramDir + QStringLiteral("Vorlyx.INI");
   DataFilePath = ProgramDir + QStringLiteral("Vorlyx.DAT");
   Store->DataFilePath = DataFilePath;
   Store->LoadEntries();
@@ -336,6 +339,9 @@ void TForm1::FormCreate()
 
 void TForm1::closeEvent(QCloseEvent *event)
 {
+  // The close query: the file gets the values in force before FormClose, even when it refuses.
+  if (Restored)
+    SaveSettings();
   FormClose(event);
 }
 
@@ -485,26 +491,6 @@ void TForm1::Odtwarzaj1Click()
 void TForm1::Zatrzymaj1Click()
 {
   StopPlayback();
-}
-
-void TForm1::Zmieczcionk1Click()
-{
-}
-
-void TForm1::Zmienczcionklisty1Click()
-{
-}
-
-void TForm1::Zmieczcionkpltekstowych1Click()
-{
-}
-
-void TForm1::Zmieczcionkwywietlaczy1Click()
-{
-}
-
-void TForm1::Zmiekolorta1Click()
-{
 }
 
 void TForm1::Pomoc1Click()

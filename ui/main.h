@@ -6,9 +6,12 @@
 #include "entryview.h"
 #include "opendialog.h"
 #include "player.h"
+#include "storedprops.h"
 
+#include <QHash>
 #include <QPoint>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 class ClockPanel;
@@ -75,6 +78,16 @@ public:
   QString DataFilePath;
   QPoint DragOrigin;
 
+  // The settings store Stor (mainsettings.cpp).
+  QString IniFileName;
+  QStringList CustomColors;  // the colour dialog's custom-colour list, "ColorA=…" to "ColorP=…"
+  bool restored() const { return Restored; }
+  bool saved() const { return Saved; }
+  void setVisible(bool visible) override;
+  // A field's font and background colour as the settings file writes them.
+  StoredFont fieldFont(const QWidget *field) const;
+  ColorNumber fieldColor(const QWidget *field) const;
+
   // EntryView
   QString nameText() const override;
   void setNameText(const QString &text) override;
@@ -89,6 +102,13 @@ public:
 public slots:
   void FormCreate();
   void FormClose(QCloseEvent *event);
+
+  void SaveSettings();
+  void RestoreSettings();
+  // False when the remembered position was not a number (the error was shown).
+  bool StorRestorePlacement(QObject *sender);
+  // The desktop session ends: only the save runs.
+  void StorCommitData();
 
   // Drag surfaces (_TLO, _LOGO, _LICZNIK); positions in the pressed surface's coordinates.
   void _TLOMouseDown(QPoint pos);
@@ -136,6 +156,14 @@ protected:
   bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+  void attachStor();
+  void restorePlayback();
+  StoredValues storedValues() const;
+  void setStoredValues(const StoredValues &values);
+  void setFieldFont(QWidget *field, const StoredFont &font);
+  void setFieldColor(QWidget *field, ColorNumber color);
+  void runFontCommand(QWidget *source, const QList<QWidget *> &targets);
+
   void createControls();
   void connectStore();
   void createPopupMenu();
@@ -151,6 +179,14 @@ private:
 
   bool syncingSelection = false;
   bool rowsChanging = false;
+
+  bool Restored = false;
+  bool Saved = false;
+  QPoint maxPosition{-1, -1};  // the placement record's, as the restore leaves it
+  // Kept beside the widgets: what Qt's fonts and palettes cannot tell (pitch, a height of 0,
+  // a system colour's number).
+  QHash<const QWidget *, StoredFont> storedFonts;
+  QHash<const QWidget *, ColorNumber> storedColors;
 };
 
 extern TForm1 *Form1;

@@ -11,6 +11,17 @@ QSize ScreenSize()
   return screen ? screen->geometry().size() : QSize();
 }
 
+QList<QRect> ScreenRects()
+{
+  QList<QRect> rects;
+  if (const QScreen *primary = QGuiApplication::primaryScreen())
+    rects << primary->geometry();
+  for (const QScreen *screen : QGuiApplication::screens())
+    if (screen != QGuiApplication::primaryScreen())
+      rects << screen->geometry();
+  return rects;
+}
+
 void ShellOpen(const QUrl &target)
 {
   QDesktopServices::openUrl(target);
