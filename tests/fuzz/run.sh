@@ -16,6 +16,9 @@ for target in datafile cp1250 namelist entryrecord; do
   else
     echo "fuzz_$target FAILED; input and stack (whole log in $log):"
     grep -E '^(==|SUMMARY|artifact_prefix|Test unit written|Base64)|#[0-9]+ 0x|check failed' "$log" | head -60
+    for input in $(sed -n 's/.*Test unit written to //p' "$log"); do
+      echo "input as hex: $(od -An -v -tx1 "$input" | tr -s ' \n' ' ' | head -c 3000)"
+    done
     failed=1
   fi
 done
