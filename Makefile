@@ -1,7 +1,7 @@
 # Two commands on a fresh Debian 12 machine: `make run` and `make test`.
 JOBS ?= $(shell nproc)
 
-.PHONY: run test deps build build-asan bench clean
+.PHONY: run test deps build build-asan build-fuzz fuzz fuzz-short bench clean
 
 run: build
 	./build/kwillo
@@ -9,6 +9,7 @@ run: build
 test: build build-asan
 	cd build && ctest --output-on-failure -j$(JOBS)
 	cd build-asan && ctest --output-on-failure -j$(JOBS)
+	$(MAKE) fuzz-short
 
 deps:
 	./tools/install-deps.sh
@@ -22,6 +23,18 @@ build-asan: deps
 	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DKWILLO_SANITIZE=ON
 	cmake --build build-asan -j$(JOBS)
 
+# Third tree, clang only: the store and its libFuzzer targets (tests/fuzz).
+build-fuzz: deps
+	CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKWILLO_FUZZ=ON
+	cmake --build build-fuzz -j$(JOBS)
+
+# New inputs land in build-fuzz/corpus, never in the committed seeds.
+fuzz: build-fuzz
+	./tests/fuzz/run.sh build-fuzz 300
+
+fuzz-short: build-fuzz
+	./tests/fuzz/run.sh build-fuzz 30
+
 bench: build
 	./build/bench/kwillo_bench
 	./build/bench/kwillo_startbench
@@ -29,4 +42,4 @@ bench: build
 	./bench/startup.sh ./build/kwillo
 
 clean:
-	rm -rf build build-asan
+	rm -rf build build-asan build-fuzz

@@ -10,6 +10,7 @@ packages=(
   xdotool                 # finds and drives windows from scripts
   fonts-liberation        # metric stand-in for Arial
   lame sox
+  clang libclang-rt-14-dev  # the fuzz build: clang, and libFuzzer with its sanitizer runtimes
 )
 missing=()
 for p in "${packages[@]}"; do
