@@ -1,5 +1,7 @@
 #include "profilefile.h"
 
+#include "durablefile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -88,34 +90,6 @@ QByteArray valueBytes(QStringView value)
   QByteArray bytes = value.toLocal8Bit();
   bytes.replace('\r', ' ').replace('\n', ' ');
   return bytes;
-}
-
-// QSaveFile syncs before its rename but ignores a failed sync; a disk that fills up only when
-// the data reaches it must still count as a failed write.
-bool syncToDisk(QSaveFile &file)
-{
-#ifdef Q_OS_UNIX
-  return ::fsync(file.handle()) == 0;
-#else
-  Q_UNUSED(file);
-  return true;
-#endif
-}
-
-// Makes the rename itself durable. The new file is in place by now, so a failure here is not
-// reported: the old file is gone and the new one reads back whole.
-void syncFolder(const QString &filePath)
-{
-#ifdef Q_OS_UNIX
-  const QByteArray folder = QFile::encodeName(QFileInfo(filePath).absolutePath());
-  const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd >= 0) {
-    ::fsync(fd);
-    ::close(fd);
-  }
-#else
-  Q_UNUSED(filePath);
-#endif
 }
 
 }  // namespace
@@ -252,8 +226,8 @@ ProfileSaveResult ProfileFile::save() const
   if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
     return failed(ProfileSaveResult::CannotCreate);
   const QByteArray bytes = toBytes();
-  if (file.write(bytes) != bytes.size() || !file.flush() || !syncToDisk(file) || !file.commit())
+  if (file.write(bytes) != bytes.size() || !file.flush() || !SyncToDisk(file) || !file.commit())
     return failed(ProfileSaveResult::WriteError);
-  syncFolder(filePath);
+  SyncFolderOf(filePath);
   return {};
 }

@@ -1,6 +1,7 @@
 #include "datafile.h"
 
 #include "bytebuffer.h"
+#include "durablefile.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -245,35 +246,6 @@ void RemoveStaleTemporaryFiles(const QString &path)
 
 namespace {
 
-// QSaveFile syncs before its rename but ignores a failed sync; a disk that fills up only when
-// the data reaches it must still count as a failed write.
-bool syncToDisk(QSaveFile &file)
-{
-#ifdef Q_OS_UNIX
-  return ::fsync(file.handle()) == 0;
-#else
-  Q_UNUSED(file);
-  return true;
-#endif
-}
-
-// A rename is durable only once its folder is: without this a power cut can bring back the
-// old file after a save was reported done. Some file systems cannot sync a folder; the file
-// itself is synced already, so that is no failure of the save.
-void syncFolderOf(const QString &path)
-{
-#ifdef Q_OS_UNIX
-  const int fd = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(),
-                        O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd >= 0) {
-    ::fsync(fd);
-    ::close(fd);
-  }
-#else
-  Q_UNUSED(path);
-#endif
-}
-
 // The stamp the file will have once `file` is committed.
 DataFileStamp committedStamp(QSaveFile &file, const QString &path)
 {
@@ -334,7 +306,7 @@ DataFileWrite WriteDataFile(const QString &path, const QList<QByteArray> &record
   }
   if (!chunk.isEmpty() && !writeChunk())
     return DataFileWrite::WriteError;
-  if (!file.flush() || !syncToDisk(file))
+  if (!file.flush() || !SyncToDisk(file))
     return DataFileWrite::WriteError;
   // Looked at again just before the rename: the write took time.
   if (const DataFileWrite check = checkUnchanged(path, stamp); check != DataFileWrite::Written)
@@ -342,7 +314,7 @@ DataFileWrite WriteDataFile(const QString &path, const QList<QByteArray> &record
   const DataFileStamp written = committedStamp(file, path);
   if (!file.commit())
     return DataFileWrite::WriteError;
-  syncFolderOf(path);
+  SyncFolderOf(path);
   if (stamp)
     *stamp = written;
   return DataFileWrite::Written;

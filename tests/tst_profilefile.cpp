@@ -1,4 +1,5 @@
 #include "profilefile.h"
+#include "firstrun_ini.h"
 #include "tst_tmpfs.h"
 
 #include <QDir>
@@ -67,45 +68,6 @@ const QList<QPair<QString, QString>> &firstRunKeys()
   }();
   return keys;
 }
-
-const QByteArray firstRunFile =
-    "[TForm1]\r\n"
-    "Flags=0\r\n"
-    "ShowCmd=1\r\n"
-    "MinMaxPos=-1,-1,0,0\r\n"
-    "NormPos=197,179,827,589\r\n"
-    "Index_Caption=0\r\n"
-    "mode_Caption=stop\r\n"
-    "OpenMP3_FileName=\r\n"
-    "_SZUKAJ_Text=SZUKAJ\r\n"
-    "_TRESC_FontColor=0\r\n"
-    "_TRESC_FontHeight=-11\r\n"
-    "_TRESC_FontName=Arial\r\n"
-    "_TRESC_FontPitch=fpDefault\r\n"
-    "_TRESC_FontSize=8\r\n"
-    "_TRESC_FontStyle=[]\r\n"
-    "_LISTA_FontColor=0\r\n"
-    "_LISTA_FontHeight=-11\r\n"
-    "_LISTA_FontName=Arial\r\n"
-    "_LISTA_FontPitch=fpDefault\r\n"
-    "_LISTA_FontSize=8\r\n"
-    "_LISTA_FontStyle=[]\r\n"
-    "_NAZWA_FontColor=0\r\n"
-    "_NAZWA_FontHeight=-12\r\n"
-    "_NAZWA_FontName=Arial\r\n"
-    "_NAZWA_FontPitch=fpDefault\r\n"
-    "_NAZWA_FontSize=9\r\n"
-    "_NAZWA_FontStyle=[fsBold]\r\n"
-    "_SZUKAJ_FontColor=0\r\n"
-    "_SZUKAJ_FontHeight=-12\r\n"
-    "_SZUKAJ_FontName=Arial\r\n"
-    "_SZUKAJ_FontPitch=fpDefault\r\n"
-    "_SZUKAJ_FontSize=9\r\n"
-    "_SZUKAJ_FontStyle=[fsBold]\r\n"
-    "_LISTA_Color=11120536\r\n"
-    "_NAZWA_Color=11120536\r\n"
-    "_SZUKAJ_Color=11120536\r\n"
-    "_TRESC_Color=11120536\r\n";
 
 }  // namespace
 
@@ -316,7 +278,7 @@ void TestProfileFile::firstRunWritesTheKnownFile()
   const ProfileSaveResult saved = file.save();
   QVERIFY(saved.ok());
   QVERIFY(saved.message.isEmpty());
-  QCOMPARE(readBytes(path), firstRunFile);
+  QCOMPARE(readBytes(path), FirstRunFile);
 
   // The next close writes the same keys over the file it left: nothing moves.
   ProfileFile again(path);
@@ -325,7 +287,7 @@ void TestProfileFile::firstRunWritesTheKnownFile()
     again.writeString(u"TForm1", key, value);
   }
   QVERIFY(again.save().ok());
-  QCOMPARE(readBytes(path), firstRunFile);
+  QCOMPARE(readBytes(path), FirstRunFile);
 }
 
 void TestProfileFile::roundTrip_data()
