@@ -25,19 +25,30 @@ Forms::Forms(const QString &programDir)
   InstallLook();
   form1 = std::make_unique<TForm1>(programDir);
   Form1 = form1.get();
-  Form2 = new TForm2;
-  Form3 = new TForm3;
-  Form4 = new TForm4;
+  form2 = std::make_unique<TForm2>();
+  Form2 = form2.get();
+  form3 = std::make_unique<TForm3>();
+  Form3 = form3.get();
+  form4 = std::make_unique<TForm4>();
+  Form4 = form4.get();
 }
+
+namespace {
+
+template <typename Form>
+void destroy(std::unique_ptr<Form> &form, Form *&global)
+{
+  if (global == form.get())
+    global = nullptr;
+  form.reset();
+}
+
+}  // namespace
 
 Forms::~Forms()
 {
-  delete Form4;
-  Form4 = nullptr;
-  delete Form3;
-  Form3 = nullptr;
-  delete Form2;
-  Form2 = nullptr;
-  Form1 = nullptr;
-  form1.reset();
+  destroy(form4, Form4);
+  destroy(form3, Form3);
+  destroy(form2, Form2);
+  destroy(form1, Form1);
 }

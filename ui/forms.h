@@ -8,6 +8,9 @@
 #include <memory>
 
 class TForm1;
+class TForm2;
+class TForm3;
+class TForm4;
 
 // Style, shortcut dispatch and the application's name; once per application, later calls do nothing.
 void InstallLook();
@@ -23,5 +26,9 @@ public:
   TForm1 &main() const { return *form1; }
 
 private:
+  // Its own windows: the global pointers may meanwhile name another Forms' ones (tests make two).
   std::unique_ptr<TForm1> form1;
+  std::unique_ptr<TForm2> form2;
+  std::unique_ptr<TForm3> form3;
+  std::unique_ptr<TForm4> form4;
 };
