@@ -4,6 +4,7 @@
 #include "dialogresult.h"
 #include "entrystore.h"
 #include "fields.h"
+#include "folders.h"
 #include "info.h"
 #include "picturebutton.h"
 #include "platform.h"
@@ -69,13 +70,6 @@ PictureButton *button(QWidget *parent, const QString &strip, const QRect &place)
   auto *b = new PictureButton(SkinPicture(strip), parent);
   b->setGeometry(place);
   return b;
-}
-
-QString withSeparator(QString dir)
-{
-  if (!dir.endsWith(QLatin1Char('/')))
-    dir += QLatin1Char('/');
-  return dir;
 }
 
 }  // namespace
@@ -321,7 +315,10 @@ void TForm1::createPopupMenu()
 void TForm1::FormCreate()
 {
   move(CentredOnScreen(size(), ScreenSize()));
-  ProgramDir = withSeparator(ProgramDir.isEmpty() ? QCoreApplication::applicationDirPath() : ProgramDir);
+  const ProgramFolders folders =
+      ProgramFoldersFor(ProgramDir.isEmpty() ? QCoreApplication::applicationDirPath() : ProgramDir);
+  ProgramDir = folders.files;
+  HelpDir = folders.help;
   PlayRequested = false;
   PlayerInit(PlayerState);
   Mp3FileName.clear();
@@ -495,7 +492,7 @@ void TForm1::Zatrzymaj1Click()
 
 void TForm1::Pomoc1Click()
 {
-  ShellOpen(HelpPageUrl(ProgramDir));
+  ShellOpen(HelpPageUrl(HelpDir));
 }
 
 // --- browsing
