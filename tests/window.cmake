@@ -9,3 +9,4 @@ kwillo_test(tst_folders SOURCES tst_folders.cpp LIBS ui)
 # The same 1024x768 desktop in points at twice the density.
 kwillo_test(tst_screenshot2x SOURCES tst_screenshot2x.cpp LIBS ui XVFB
   ENV QT_SCALE_FACTOR=2 XVFB_SCREEN=2048x1536x24)
+kwillo_test(tst_windowsystem SOURCES tst_windowsystem.cpp LIBS ui)

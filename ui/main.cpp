@@ -13,6 +13,7 @@
 #include "snap.h"
 #include "wiad.h"
 #include "wiad_tn.h"
+#include "windowsystem.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -377,6 +378,10 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
       _TLOMouseUp();
     else
       _TLOMouseDown(pos);
+    // Where a window cannot place itself, the compositor drags it.
+    if (event->type() == QEvent::MouseButtonPress && e->button() == Qt::LeftButton &&
+        !WindowsPlaceThemselves())
+      StartSystemMove(this);
     break;
   }
   default:
@@ -400,6 +405,9 @@ void TForm1::_TLOMouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers modif
 
 void TForm1::_TLOMouseUp()
 {
+  // No snap where the window can neither learn nor set its place.
+  if (!WindowsPlaceThemselves())
+    return;
   move(SnapToScreen(pos(), size(), ScreenSize()));
 }
 
