@@ -1,7 +1,7 @@
 # Two commands on a fresh Debian 12 machine: `make run` and `make test`.
 JOBS ?= $(shell nproc)
 
-.PHONY: run test deps build build-asan build-fuzz fuzz fuzz-short bench clean
+.PHONY: run test deps build build-asan build-fuzz fuzz fuzz-short bench package clean
 
 run: build
 	./build/kwillo
@@ -34,6 +34,10 @@ fuzz: build-fuzz
 
 fuzz-short: build-fuzz
 	./tests/fuzz/run.sh build-fuzz 30
+
+# The Debian package: build/kwillo_<version>_<arch>.deb.
+package: build
+	cd build && cpack -G DEB
 
 bench: build
 	./build/bench/kwillo_bench

@@ -2,11 +2,13 @@
 
 #include "forms.h"
 #include "main.h"
+#include "windowsystem.h"
 
 #include <QApplication>
 
 int main(int argc, char *argv[])
 {
+  ChooseWindowSystem(argc, argv);
   QApplication app(argc, argv);
   Forms forms;
   forms.main().show();

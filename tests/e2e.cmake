@@ -9,3 +9,8 @@ set_tests_properties(tst_e2e_user PROPERTIES TIMEOUT 120 ENVIRONMENT
   "QT_QPA_PLATFORM=xcb;LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_SOURCE_DIR}/lsan.supp:print_suppressions=0")
 kwillo_test(tst_e2e_keep SOURCES tst_e2e_keep.cpp e2e_fixture.h LIBS ui)
 kwillo_test(tst_e2e_settings SOURCES tst_e2e_settings.cpp e2e_fixture.h settings_fixture.h LIBS ui)
+# The Debian package built from this tree, unpacked and run with a fresh home.
+add_test(NAME tst_package
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/with-xvfb.sh ${CMAKE_CURRENT_SOURCE_DIR}/tst_package.sh ${CMAKE_BINARY_DIR})
+set_tests_properties(tst_package PROPERTIES TIMEOUT 120 ENVIRONMENT
+  "QT_QPA_PLATFORM=xcb;LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_SOURCE_DIR}/lsan.supp:print_suppressions=0")

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Runs a command on a private Xvfb display with openbox, so that windows can be
-# activated, moved and minimised as on a desktop.
+# activated, moved and minimised as on a desktop. XVFB_SCREEN sets the screen (1024x768x24).
 set -eu
 dfile=$(mktemp)
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$dfile" >/dev/null 2>&1 &
+Xvfb -displayfd 3 -screen 0 "${XVFB_SCREEN:-1024x768x24}" -nolisten tcp 3>"$dfile" >/dev/null 2>&1 &
 xvfb=$!
 wm=
 trap 'kill $wm $xvfb 2>/dev/null; wait 2>/dev/null; rm -f "$dfile"' EXIT

@@ -8,6 +8,7 @@ packages=(
   pulseaudio pulseaudio-utils
   xvfb xauth x11-utils openbox
   xdotool                 # finds and drives windows from scripts
+  desktop-file-utils      # checks the package's launcher entry
   fonts-liberation        # metric stand-in for Arial
   lame sox
   clang libclang-rt-14-dev  # the fuzz build: clang, and libFuzzer with its sanitizer runtimes

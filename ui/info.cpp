@@ -3,6 +3,7 @@
 #include "picturebutton.h"
 #include "platform.h"
 #include "snap.h"
+#include "windowsystem.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -90,6 +91,9 @@ bool TForm4::eventFilter(QObject *watched, QEvent *event)
       Image1MouseUp();
     else
       Image1MouseDown(pos);
+    // Where a window cannot place itself, the compositor drags it.
+    if (type == QEvent::MouseButtonPress && e->button() == Qt::LeftButton && !WindowsPlaceThemselves())
+      StartSystemMove(this);
     return false;
   }
 
@@ -120,5 +124,8 @@ void TForm4::Image1MouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers mod
 
 void TForm4::Image1MouseUp()
 {
+  // No snap where the window can neither learn nor set its place.
+  if (!WindowsPlaceThemselves())
+    return;
   move(SnapToScreen(pos(), size(), ScreenSize()));
 }

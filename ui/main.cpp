@@ -4,6 +4,7 @@
 #include "dialogresult.h"
 #include "entrystore.h"
 #include "fields.h"
+#include "folders.h"
 #include "info.h"
 #include "picturebutton.h"
 #include "platform.h"
@@ -12,6 +13,7 @@
 #include "snap.h"
 #include "wiad.h"
 #include "wiad_tn.h"
+#include "windowsystem.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -69,13 +71,6 @@ PictureButton *button(QWidget *parent, const QString &strip, const QRect &place)
   auto *b = new PictureButton(SkinPicture(strip), parent);
   b->setGeometry(place);
   return b;
-}
-
-QString withSeparator(QString dir)
-{
-  if (!dir.endsWith(QLatin1Char('/')))
-    dir += QLatin1Char('/');
-  return dir;
 }
 
 }  // namespace
@@ -321,7 +316,10 @@ void TForm1::createPopupMenu()
 void TForm1::FormCreate()
 {
   move(CentredOnScreen(size(), ScreenSize()));
-  ProgramDir = withSeparator(ProgramDir.isEmpty() ? QCoreApplication::applicationDirPath() : ProgramDir);
+  const ProgramFolders folders =
+      ProgramFoldersFor(ProgramDir.isEmpty() ? QCoreApplication::applicationDirPath() : ProgramDir);
+  ProgramDir = folders.files;
+  HelpDir = folders.help;
   PlayRequested = false;
   PlayerInit(PlayerState);
   Mp3FileName.clear();
@@ -380,6 +378,10 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
       _TLOMouseUp();
     else
       _TLOMouseDown(pos);
+    // Where a window cannot place itself, the compositor drags it.
+    if (event->type() == QEvent::MouseButtonPress && e->button() == Qt::LeftButton &&
+        !WindowsPlaceThemselves())
+      StartSystemMove(this);
     break;
   }
   default:
@@ -403,6 +405,9 @@ void TForm1::_TLOMouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers modif
 
 void TForm1::_TLOMouseUp()
 {
+  // No snap where the window can neither learn nor set its place.
+  if (!WindowsPlaceThemselves())
+    return;
   move(SnapToScreen(pos(), size(), ScreenSize()));
 }
 
@@ -495,7 +500,7 @@ void TForm1::Zatrzymaj1Click()
 
 void TForm1::Pomoc1Click()
 {
-  ShellOpen(HelpPageUrl(ProgramDir));
+  ShellOpen(HelpPageUrl(HelpDir));
 }
 
 // --- browsing

@@ -74,7 +74,8 @@ public:
   // Timer1 as the program sees it: enabled from start, disabled by a stop, enabled by a start.
   bool timerEnabled() const { return timer1Enabled; }
 
-  QString ProgramDir;
+  QString ProgramDir;  // the folder of the user's files (folders.h)
+  QString HelpDir;     // the folder of the help page
   QString DataFilePath;
   QPoint DragOrigin;
 

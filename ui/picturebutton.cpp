@@ -16,8 +16,13 @@ PictureButton::PictureButton(const QPixmap &strip, QWidget *parent) : QWidget(pa
     for (int x = 0; x < img.width(); ++x)
       if ((line[x] & RGB_MASK) == key) line[x] = 0;
   }
-  for (int i = 0; i < 2; ++i) frames[i] = QPixmap::fromImage(img.copy(i * w, 0, w, h));
-  setFixedSize(w, h);
+  // A strip drawn for a denser screen keeps its pixels; the button's size is in points.
+  const qreal ratio = strip.devicePixelRatio();
+  for (int i = 0; i < 2; ++i) {
+    frames[i] = QPixmap::fromImage(img.copy(i * w, 0, w, h));
+    frames[i].setDevicePixelRatio(ratio);
+  }
+  setFixedSize(qRound(w / ratio), qRound(h / ratio));
   setFocusPolicy(Qt::NoFocus);
 }
 

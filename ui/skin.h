@@ -6,6 +6,10 @@
 // "knob" 62x31, "btn_about", "btn_mini", "btn_close" 56x28; dialogs: "dialog" 400x100,
 // "word_ok", "word_tak", "word_nie" 39x20, "about" 400x320.
 
+// Where the screen has more than one pixel per point, the picture drawn for twice the density
+// ("<name>@2x.png", twice the size in pixels) with a device pixel ratio of 2: its size in points
+// (deviceIndependentSize) is the one above.
+
 #include <QPixmap>
 #include <QString>
 

@@ -37,7 +37,7 @@ QLabel *SkinDialog::Picture(const QString &name, QPoint at)
   auto *label = new QLabel(this);
   const QPixmap pixmap = SkinPicture(name);
   label->setPixmap(pixmap);
-  label->setGeometry(QRect(at, pixmap.size()));
+  label->setGeometry(QRect(at, pixmap.deviceIndependentSize().toSize()));
   return label;
 }
 

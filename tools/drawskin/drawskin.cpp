@@ -23,6 +23,15 @@
 
 namespace {
 
+// Pixels per pixel of the design: 1, or 2 for the "@2x" pictures of screens of twice the
+// density. Everything below is laid out in the design's pixels and drawn at this scale.
+int Scale = 1;
+
+QRect Px(const QRect &r)
+{
+  return {r.topLeft() * Scale, r.size() * Scale};
+}
+
 // ---------------------------------------------------------------- texture
 
 // Box blur of a float field, clamped at the borders.
@@ -81,14 +90,15 @@ int Quantise(float v)
 
 // Light sky-blue plaster lit from the upper left: a height field of fine grain and larger
 // lumps, embossed along the diagonal; red and green follow the relief, blue stays full.
-QImage Stucco(int w, int h, uint32_t seed)
+QImage Stucco(int designW, int designH, uint32_t seed)
 {
+  const int w = designW * Scale, h = designH * Scale, k = Scale;
   Random rnd(seed);
   std::vector<float> grain = rnd.field(w * h), lumps = rnd.field(w * h);
   const std::vector<float> jitterR = rnd.field(w * h), jitterG = rnd.field(w * h);
-  BlurField(grain, w, h, 1);
-  BlurField(lumps, w, h, 3);
-  BlurField(lumps, w, h, 2);
+  BlurField(grain, w, h, k);
+  BlurField(lumps, w, h, 3 * k);
+  BlurField(lumps, w, h, 2 * k);
   Normalise(grain);
   Normalise(lumps);
 
@@ -96,7 +106,7 @@ QImage Stucco(int w, int h, uint32_t seed)
   for (int i = 0; i < w * h; ++i) height[i] = grain[i] + 0.9f * lumps[i];
   auto at = [&](int x, int y) { return height[std::clamp(y, 0, h - 1) * w + std::clamp(x, 0, w - 1)]; };
   for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) relief[y * w + x] = at(x - 1, y - 1) - at(x + 1, y + 1);
+    for (int x = 0; x < w; ++x) relief[y * w + x] = at(x - k, y - k) - at(x + k, y + k);
   Normalise(relief);
 
   QImage img(w, h, QImage::Format_RGB32);
@@ -122,7 +132,7 @@ void RaisedRim(QImage &img)
   for (int y = 0; y < h; ++y) {
     auto *line = reinterpret_cast<QRgb *>(img.scanLine(y));
     for (int x = 0; x < w; ++x) {
-      const int lit = std::min(x, y), dark = std::min(w - 1 - x, h - 1 - y);
+      const int lit = std::min(x, y) / Scale, dark = std::min(w - 1 - x, h - 1 - y) / Scale;
       const QRgb c = line[x];
       if (dark < 5 && dark <= lit) {
         const float s = shade[dark];
@@ -169,10 +179,11 @@ void SoftShadow(QImage &img, const QPainterPath &shape, QPointF offset, QColor c
   {
     QPainter p(&layer);
     p.setRenderHint(QPainter::Antialiasing);
+    p.scale(Scale, Scale);
     p.translate(offset);
     p.fillPath(shape, colour);
   }
-  if (blur > 0) layer = BlurLayer(layer, blur, 2);
+  if (blur > 0) layer = BlurLayer(layer, blur * Scale, 2);
   QPainter p(&img);
   p.drawImage(0, 0, layer);
 }
@@ -213,7 +224,7 @@ QPainterPath CapitalsPath(const QString &text, double capHeight, double left, do
 // Word lettering: pale yellow through orange to red-brown, a thin darker edge, a dark shadow.
 void DrawWord(QImage &img, const QString &word, double capHeight, double baseline)
 {
-  const QPainterPath path = CapitalsPath(word, capHeight, 1.0, baseline, img.width() - 5.0);
+  const QPainterPath path = CapitalsPath(word, capHeight, 1.0, baseline, img.width() / Scale - 5.0);
   SoftShadow(img, path, QPointF(1.5, 1.5), QColor(20, 25, 60, 200), 0);
   SoftShadow(img, path, QPointF(2.0, 2.0), QColor(20, 25, 60, 90), 1);
 
@@ -223,6 +234,7 @@ void DrawWord(QImage &img, const QString &word, double capHeight, double baselin
   fill.setColorAt(1.0, QColor(150, 55, 25));
   QPainter p(&img);
   p.setRenderHint(QPainter::Antialiasing);
+  p.scale(Scale, Scale);
   p.setPen(QPen(QColor(110, 40, 20, 110), 0.5));
   p.setBrush(fill);
   p.drawPath(path);
@@ -248,7 +260,7 @@ const QRect kAboutPlace(540, 3, 28, 28), kMiniPlace(568, 3, 28, 28), kClosePlace
 // Each strip's bottom-left pixel is its transparent colour; these texels give it.
 void PlantTransparentColours(QImage &tlo)
 {
-  auto plant = [&](const QRect &r, QRgb c) { tlo.setPixel(r.left(), r.bottom(), c); };
+  auto plant = [&](const QRect &r, QRgb c) { tlo.setPixel(Px(r).left(), Px(r).bottom(), c); };
   plant(kKnobPlace, qRgb(132, 180, 252));
   plant(kAboutPlace, qRgb(148, 188, 252));
   plant(kMiniPlace, qRgb(148, 180, 252));
@@ -265,7 +277,7 @@ QImage Background()
 
 QImage Logo(const QImage &tlo)
 {
-  QImage img = tlo.copy(kLogo.rect);
+  QImage img = tlo.copy(Px(kLogo.rect));
   // The memo covers the lowest four rows, so the word and its shadow end above them.
   const QPainterPath path = CapitalsPath(QStringLiteral("KWILLO"), 17.0, 2.0, 21.0, 79.0);
   SoftShadow(img, path, QPointF(2.0, 2.0), QColor(10, 15, 50, 170), 1);
@@ -276,6 +288,7 @@ QImage Logo(const QImage &tlo)
   fill.setColorAt(1.0, QColor(225, 25, 25));
   QPainter p(&img);
   p.setRenderHint(QPainter::Antialiasing);
+  p.scale(Scale, Scale);
   p.setPen(QPen(QColor(30, 20, 70, 150), 0.6));
   p.setBrush(fill);
   p.drawPath(path);
@@ -287,9 +300,23 @@ QImage WordPicture(const QImage &ground, const QString &word, double baseline)
 {
   QImage img = ground;
   DrawWord(img, word, 12.0, baseline);
-  const int bare = img.height() - 2;
-  QPainter(&img).drawImage(QPoint(0, bare), ground.copy(0, bare, ground.width(), 2));
+  const int bare = img.height() - 2 * Scale;
+  QPainter(&img).drawImage(QPoint(0, bare), ground.copy(0, bare, ground.width(), 2 * Scale));
   return img;
+}
+
+// A strip's transparent colour is its bottom-left texel; the button lets the background through
+// wherever that exact colour is. Texels of the ground may be it, drawn ones may not: a drawn
+// pixel that came out in it by chance is moved one step of red away.
+void KeepKeyToGround(QImage &strip, const QImage &ground)
+{
+  const QRgb key = strip.pixel(0, strip.height() - 1);
+  for (int y = 0; y < strip.height(); ++y)
+    for (int x = 0; x < strip.width(); ++x) {
+      const QRgb c = strip.pixel(x, y);
+      if (c == key && ground.pixel(x % ground.width(), y) != key)
+        strip.setPixel(x, y, qRgb(qRed(c) ^ 1, qGreen(c), qBlue(c)));
+    }
 }
 
 // A metallic knob, 21 pixels across, in a 31 x 31 frame; pushed in, it is evenly lit with
@@ -307,6 +334,7 @@ void DrawKnob(QImage &img, int frameLeft, bool pushed)
 
   QPainter p(&img);
   p.setRenderHint(QPainter::Antialiasing);
+  p.scale(Scale, Scale);
   if (!pushed) {
     QRadialGradient body(c, r + 1.0, c + QPointF(-4.5, -4.5));
     body.setColorAt(0.0, QColor(255, 255, 255));
@@ -348,15 +376,16 @@ void DrawKnob(QImage &img, int frameLeft, bool pushed)
 
 QImage KnobStrip(const QImage &tlo)
 {
-  const QImage ground = tlo.copy(kKnobPlace);
-  QImage strip(62, 31, QImage::Format_RGB32);
+  const QImage ground = tlo.copy(Px(kKnobPlace));
+  QImage strip(62 * Scale, 31 * Scale, QImage::Format_RGB32);
   {
     QPainter p(&strip);
     p.drawImage(0, 0, ground);
-    p.drawImage(31, 0, ground);
+    p.drawImage(31 * Scale, 0, ground);
   }
   DrawKnob(strip, 0, false);
   DrawKnob(strip, 31, true);
+  KeepKeyToGround(strip, ground);
   return strip;
 }
 
@@ -374,6 +403,7 @@ void DrawDiscButton(QImage &img, int frameLeft, Mark mark, bool pressed)
   };
   QPainter p(&img);
   p.setRenderHint(QPainter::Antialiasing);
+  p.scale(Scale, Scale);
   QRadialGradient glass(c + QPointF(-2.0, -3.0), r + 3.0);
   glass.setColorAt(0.0, shade(255, 255, 255));
   glass.setColorAt(0.55, shade(236, 242, 252));
@@ -416,15 +446,16 @@ void DrawDiscButton(QImage &img, int frameLeft, Mark mark, bool pressed)
 
 QImage DiscStrip(const QImage &tlo, const QRect &place, Mark mark)
 {
-  const QImage ground = tlo.copy(place);
-  QImage strip(56, 28, QImage::Format_RGB32);
+  const QImage ground = tlo.copy(Px(place));
+  QImage strip(56 * Scale, 28 * Scale, QImage::Format_RGB32);
   {
     QPainter p(&strip);
     p.drawImage(0, 0, ground);
-    p.drawImage(28, 0, ground);
+    p.drawImage(28 * Scale, 0, ground);
   }
   DrawDiscButton(strip, 0, mark, false);
   DrawDiscButton(strip, 28, mark, true);
+  KeepKeyToGround(strip, ground);
   return strip;
 }
 
@@ -438,6 +469,7 @@ void RecessedBar(QImage &img, const QRectF &bar)
   const double radius = bar.height() / 2;
   QPainter p(&img);
   p.setRenderHint(QPainter::Antialiasing);
+  p.scale(Scale, Scale);
   p.setPen(Qt::NoPen);
   p.setBrush(QColor(240, 246, 252));
   p.drawRoundedRect(bar.adjusted(0, 0, 1.5, 1.5), radius, radius);
@@ -486,7 +518,7 @@ void Title(QImage &img, const QString &title, int top)
   const QFont font = HeavyFont(54);
   QPainterPath whole = TextPath(title, font);
   const QRectF ink = whole.boundingRect();
-  const QPointF origin((img.width() - ink.width()) / 2 - ink.left(), top - ink.top());
+  const QPointF origin((img.width() / Scale - ink.width()) / 2 - ink.left(), top - ink.top());
   whole.translate(origin);
   SoftShadow(img, whole, QPointF(3, 3), QColor(10, 15, 50, 150), 2);
 
@@ -494,6 +526,7 @@ void Title(QImage &img, const QString &title, int top)
                                 QColor(40, 180, 60),  QColor(30, 110, 240), QColor(150, 50, 200)};
   QPainter p(&img);
   p.setRenderHint(QPainter::Antialiasing);
+  p.scale(Scale, Scale);
   const QFontMetricsF fm(font);
   double x = origin.x();
   for (int i = 0; i < title.size(); ++i) {
@@ -521,6 +554,7 @@ QImage AboutPicture()
   const QColor ink(18, 30, 90), link(0, 40, 190);
   QPainter p(&img);
   p.setRenderHint(QPainter::TextAntialiasing);
+  p.scale(Scale, Scale);
   TextLine(p, QRect(20, 82, 360, 20), QString::fromUtf8("Autor: Zespół Kwillo"), TextFont(15), ink);
   TextLine(p, QRect(20, 100, 360, 16), QStringLiteral("e-mail:"), TextFont(12), ink);
   TextLine(p, kMailArea, QStringLiteral("kwillo@example.org"), TextFont(15), link, true);
@@ -534,9 +568,48 @@ QImage AboutPicture()
   return img;
 }
 
+// ---------------------------------------------------------------- application icon
+
+// The launcher's icon: a rounded tile of the window's blue plaster with the logo's "K" in the
+// logo's colours. Each size is drawn anew, so the small ones stay crisp.
+QImage Icon(int n)
+{
+  const double s = n / 64.0;
+  QImage img(n, n, QImage::Format_ARGB32_Premultiplied);
+  img.fill(Qt::transparent);
+  QPainterPath tile;
+  tile.addRoundedRect(QRectF(1.0 * s, 1.0 * s, 62.0 * s, 62.0 * s), 12.0 * s, 12.0 * s);
+  {
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setClipPath(tile);
+    p.drawImage(0, 0, Stucco(n, n, 2027));
+    p.setClipping(false);
+    p.setPen(QPen(QColor(55, 70, 100), std::max(1.0, 2.0 * s)));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(tile);
+  }
+  const QPainterPath k = CapitalsPath(QStringLiteral("K"), 40.0 * s, 15.0 * s, 52.0 * s, 38.0 * s);
+  SoftShadow(img, k, QPointF(2.5 * s, 2.5 * s), QColor(10, 15, 50, 170), n >= 48 ? 1 : 0);
+  QLinearGradient fill(0, 12.0 * s, 0, 52.0 * s);
+  fill.setColorAt(0.0, QColor(70, 120, 255));
+  fill.setColorAt(0.5, QColor(140, 60, 190));
+  fill.setColorAt(1.0, QColor(225, 25, 25));
+  QPainter p(&img);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(QPen(QColor(30, 20, 70, 150), std::max(0.6, 1.2 * s)));
+  p.setBrush(fill);
+  p.drawPath(k);
+  return img;
+}
+
+// The hicolor theme's usual sizes.
+const int kIconSizes[] = {16, 24, 32, 48, 64, 128, 256};
+
 bool Save(const QImage &img, const QDir &dir, const char *name)
 {
-  const QString path = dir.filePath(QString::fromLatin1(name) + QStringLiteral(".png"));
+  const QString suffix = Scale == 1 ? QString() : QStringLiteral("@%1x").arg(Scale);
+  const QString path = dir.filePath(QString::fromLatin1(name) + suffix + QStringLiteral(".png"));
   if (img.convertToFormat(QImage::Format_RGB32).save(path, "PNG")) return true;
   std::fprintf(stderr, "drawskin: cannot write %s\n", qPrintable(path));
   return false;
@@ -559,26 +632,45 @@ int main(int argc, char **argv)
     return 2;
   }
 
-  const QImage tlo = Background();
-  bool ok = Save(tlo, dir, "tlo");
-  ok &= Save(Logo(tlo), dir, "logo");
-  static const char *const texts[] = {"NOWY", "ZAPISZ", "USUŃ", "KOPIUJ", "WYTNIJ", "WKLEJ"};
-  for (int i = 0; i < 6; ++i) {
-    // all six baselines lie on window row 397; word_usun stands 3 rows higher
-    const QRect r = kWords[i].rect;
-    ok &= Save(WordPicture(tlo.copy(r), QString::fromUtf8(texts[i]), 397.0 - r.top()), dir,
-               kWords[i].name);
-  }
-  ok &= Save(KnobStrip(tlo), dir, "knob");
-  ok &= Save(DiscStrip(tlo, kAboutPlace, Mark::Question), dir, "btn_about");
-  ok &= Save(DiscStrip(tlo, kMiniPlace, Mark::Bar), dir, "btn_mini");
-  ok &= Save(DiscStrip(tlo, kClosePlace, Mark::Cross), dir, "btn_close");
+  bool ok = true;
+  // "name.png" for ordinary screens, "name@2x.png" drawn anew for screens of twice the density.
+  for (const int scale : {1, 2}) {
+    Scale = scale;
+    const QImage tlo = Background();
+    ok &= Save(tlo, dir, "tlo");
+    ok &= Save(Logo(tlo), dir, "logo");
+    static const char *const texts[] = {"NOWY", "ZAPISZ", "USUŃ", "KOPIUJ", "WYTNIJ", "WKLEJ"};
+    for (int i = 0; i < 6; ++i) {
+      // all six baselines lie on window row 397; word_usun stands 3 rows higher
+      const QRect r = kWords[i].rect;
+      ok &= Save(WordPicture(tlo.copy(Px(r)), QString::fromUtf8(texts[i]), 397.0 - r.top()), dir,
+                 kWords[i].name);
+    }
+    ok &= Save(KnobStrip(tlo), dir, "knob");
+    ok &= Save(DiscStrip(tlo, kAboutPlace, Mark::Question), dir, "btn_about");
+    ok &= Save(DiscStrip(tlo, kMiniPlace, Mark::Bar), dir, "btn_mini");
+    ok &= Save(DiscStrip(tlo, kClosePlace, Mark::Cross), dir, "btn_close");
 
-  const QImage dialog = DialogPicture();
-  ok &= Save(dialog, dir, "dialog");
-  ok &= Save(WordPicture(dialog.copy(354, 69, 39, 20), QStringLiteral("OK"), 15.0), dir, "word_ok");
-  ok &= Save(WordPicture(dialog.copy(274, 69, 39, 20), QStringLiteral("TAK"), 15.0), dir, "word_tak");
-  ok &= Save(WordPicture(dialog.copy(354, 69, 39, 20), QStringLiteral("NIE"), 15.0), dir, "word_nie");
-  ok &= Save(AboutPicture(), dir, "about");
+    const QImage dialog = DialogPicture();
+    ok &= Save(dialog, dir, "dialog");
+    ok &= Save(WordPicture(dialog.copy(Px({354, 69, 39, 20})), QStringLiteral("OK"), 15.0), dir, "word_ok");
+    ok &= Save(WordPicture(dialog.copy(Px({274, 69, 39, 20})), QStringLiteral("TAK"), 15.0), dir, "word_tak");
+    ok &= Save(WordPicture(dialog.copy(Px({354, 69, 39, 20})), QStringLiteral("NIE"), 15.0), dir, "word_nie");
+    ok &= Save(AboutPicture(), dir, "about");
+  }
+  Scale = 1;
+
+  // Icons keep their transparent corners; they live in a folder of their own, out of the skin.
+  if (!dir.mkpath(QStringLiteral("icons"))) {
+    std::fprintf(stderr, "drawskin: cannot make %s/icons\n", argv[1]);
+    return 1;
+  }
+  for (int n : kIconSizes) {
+    const QString path = dir.filePath(QStringLiteral("icons/kwillo-%1.png").arg(n));
+    if (!Icon(n).convertToFormat(QImage::Format_ARGB32).save(path, "PNG")) {
+      std::fprintf(stderr, "drawskin: cannot write %s\n", qPrintable(path));
+      ok = false;
+    }
+  }
   return ok ? 0 : 1;
 }

@@ -1,0 +1,98 @@
+#!/usr/bin/env bash
+# The Debian package: built from this build folder, unpacked into a temporary root, its files and
+# dependencies checked, then the unpacked program started with a fresh home: it shows its window
+# and saves an entry into that home's data folder, nothing beside itself.
+# Run under with-xvfb.sh: tst_package.sh <build folder>
+set -eu
+build=$(cd "$1" && pwd)
+tmp=$(mktemp -d)
+pid=
+trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; rm -rf "$tmp"' EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# Into a folder of its own, so the one `make package` leaves stays as it is.
+(cd "$build" && cpack -G DEB -B "$tmp/out" >"$tmp/cpack.log" 2>&1) || { cat "$tmp/cpack.log" >&2; fail "cpack"; }
+deb=$(ls "$tmp"/out/kwillo_*.deb)
+[ -f "$deb" ] || fail "no kwillo_*.deb"
+
+info=$(dpkg-deb -f "$deb" Depends)
+for dep in libqt6widgets6 qt6-qpa-plugins libmpg123-0 libout123-0 mpg123 fonts-liberation; do
+  grep -Eq "(^|, )$dep( |,|$)" <<<"$info" || fail "Depends lacks $dep: $info"
+done
+[ "$(dpkg-deb -f "$deb" Package)" = kwillo ] || fail "package name"
+
+root=$tmp/root
+dpkg-deb -x "$deb" "$root"
+for f in usr/lib/kwillo/kwillo usr/lib/kwillo/libmp3.so usr/lib/kwillo/kwillo.installed \
+         usr/share/kwillo/pomoc.htm usr/share/applications/kwillo.desktop; do
+  [ -f "$root/$f" ] || fail "missing /$f"
+done
+[ -x "$root/usr/lib/kwillo/kwillo" ] || fail "program not executable"
+[ "$(readlink "$root/usr/bin/kwillo")" = ../lib/kwillo/kwillo ] || fail "/usr/bin/kwillo: $(readlink "$root/usr/bin/kwillo")"
+# The audio library is found beside the program (started through the link, $ORIGIN is still
+# the program's real folder; ldd would take the link's).
+ldd "$root/usr/lib/kwillo/kwillo" | grep -q "libmp3.so => $root/usr/lib/kwillo/libmp3.so" ||
+  { ldd "$root/usr/lib/kwillo/kwillo" >&2; fail "libmp3.so not found beside the program"; }
+# No build folder leaks into the installed program.
+! readelf -d "$root/usr/lib/kwillo/kwillo" | grep -E 'R(UN)?PATH' | grep -q "$build" || fail "RPATH names the build folder"
+
+desktop-file-validate "$root/usr/share/applications/kwillo.desktop" || fail "desktop entry"
+grep -q '^Categories=.*Utility' "$root/usr/share/applications/kwillo.desktop" || fail "category"
+for n in 16 24 32 48 64 128 256; do
+  icon=$root/usr/share/icons/hicolor/${n}x$n/apps/kwillo.png
+  [ -f "$icon" ] || fail "missing ${n}x$n icon"
+  # width and height, big-endian, at bytes 16 to 23 of a PNG
+  size=$(od -An -tu1 -j16 -N8 "$icon" | awk '{print $3*256+$4 "x" $7*256+$8}')
+  [ "$size" = "${n}x$n" ] || fail "${n}x$n icon is $size"
+done
+
+# A fresh home; nothing of the caller's session may point elsewhere.
+home=$tmp/home
+mkdir -p "$home"
+data=$home/.local/share/kwillo
+export HOME=$home
+unset XDG_DATA_HOME XDG_CONFIG_HOME
+cd "$tmp"
+"$root/usr/bin/kwillo" &
+pid=$!
+
+wid=
+for _ in $(seq 100); do
+  wid=$(xdotool search --onlyvisible --name '^Kwillo$' 2>/dev/null | head -n1) || true
+  [ -n "$wid" ] && break
+  sleep 0.1
+done
+[ -n "$wid" ] || fail "no visible window named Kwillo"
+[ -d "$data" ] || fail "no data folder $data"
+
+xdotool windowactivate --sync "$wid"
+sleep 0.3
+# The name field: _NAZWA at 96,8, 261x19; its "Nienazwany" is replaced by the name.
+xdotool mousemove --window "$wid" 200 17 click 1
+xdotool key Home shift+End
+xdotool type --delay 50 'Pakiet'
+xdotool mousemove --window "$wid" 200 200 click 1
+xdotool type --delay 50 'z paczki'
+xdotool key ctrl+z
+printf 'Pakiet\xecz paczki\xec\r\n' >"$tmp/expected"
+for _ in $(seq 50); do
+  cmp -s "$data/Vorlyx.DAT" "$tmp/expected" && break
+  sleep 0.1
+done
+cmp -s "$data/Vorlyx.DAT" "$tmp/expected" || { od -c "$data/Vorlyx.DAT" >&2; fail "data file after Ctrl+Z"; }
+
+# The close button: _CLOSE at 596,3, 28x28; the settings go beside the data.
+xdotool mousemove --window "$wid" 610 17 click 1
+for _ in $(seq 100); do
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.1
+done
+kill -0 "$pid" 2>/dev/null && fail "still running after its close button"
+status=0
+wait "$pid" || status=$?
+pid=
+[ "$status" = 0 ] || fail "exit status $status"
+[ -f "$data/Vorlyx.INI" ] || fail "no settings file in $data"
+left=$(find "$root" -name 'Vorlyx.*')
+[ -z "$left" ] || fail "files beside the installed program: $left"
+echo "PASS"
