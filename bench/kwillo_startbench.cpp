@@ -42,7 +42,7 @@ int main(int argc, char **argv)
   InstallLook();
 
   QTemporaryDir empty, full;
-  WriteDataFile(empty.filePath(QStringLiteral("Vorlyx.DAT")), {});
+  WriteDataFile(empty.filePath(QStringLiteral("Vorlyx.DAT")), QList<QByteArray>{});
   WriteDataFile(full.filePath(QStringLiteral("Vorlyx.DAT")), makeRecords(100000));
 
   startMs(empty.path() + QLatin1Char('/'));  // fonts and pictures load once, not in the figures
