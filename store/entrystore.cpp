@@ -5,6 +5,7 @@
 #include "dialogresult.h"
 #include "entryrecord.h"
 #include "entryview.h"
+#include "preload.h"
 #include "textroutines.h"
 
 #include <algorithm>
@@ -68,9 +69,17 @@ EntryStore::EntryStore(EntryView *view, QObject *parent)
 
 void EntryStore::LoadEntries()
 {
-  // What a save cut short left behind is never data of ours: the file itself is whole.
-  RemoveStaleTemporaryFiles(DataFilePath);
-  DataFileContent content = ReadDataFile(DataFilePath);
+  presorted.reset();
+  DataFileContent content;
+  std::optional<NameList::Sorted> sorted;
+  if (std::unique_ptr<PreloadedEntries> preloaded = TakePreload(DataFilePath)) {
+    content = std::move(preloaded->content);
+    sorted = std::move(preloaded->sorted);
+  } else {
+    // What a save cut short left behind is never data of ours: the file itself is whole.
+    RemoveStaleTemporaryFiles(DataFilePath);
+    content = ReadDataFile(DataFilePath);
+  }
   knownFile = content.stamp;
   switch (content.status) {
   case DataFileContent::Missing:
@@ -89,6 +98,7 @@ void EntryStore::LoadEntries()
     break;
   }
   Tipsy = std::move(content.records);
+  presorted = std::move(sorted);
   TextModified = false;
 }
 
@@ -120,10 +130,14 @@ bool EntryStore::SaveEntries()
 
 void EntryStore::FillNameList()
 {
+  std::optional<NameList::Sorted> sorted = std::exchange(presorted, std::nullopt);
   if (Tipsy.isEmpty())
     return;
   // The list's items point at the records; it reads the names from them.
-  list.fill(Tipsy);
+  if (sorted && sorted->items.size() == size_t(Tipsy.size()))
+    list.fill(Tipsy, std::move(*sorted));
+  else
+    list.fill(Tipsy);
 }
 
 void EntryStore::ShowEntry(const QByteArray &name)

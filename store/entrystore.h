@@ -6,6 +6,8 @@
 #include "datafile.h"
 #include "namelist.h"
 
+#include <optional>
+
 #include <QByteArray>
 #include <QList>
 #include <QObject>
@@ -77,4 +79,5 @@ private:
   QString index = QStringLiteral("0");
   bool fileWholeAtStart = true;  // false: the file could not be read whole, never overwrite it
   DataFileStamp knownFile;       // the file as this copy last read or wrote it
+  std::optional<NameList::Sorted> presorted;  // the list's order of Tipsy, sorted while loading
 };

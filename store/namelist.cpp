@@ -22,9 +22,9 @@ QVariant NameList::data(const QModelIndex &index, int role) const
   return Cp1250ToUnicode(name.first(std::min(name.size(), DisplayLimit)));
 }
 
-QByteArrayView NameList::nameOf(Slot slot) const
+QByteArrayView NameList::nameIn(const RecordList &records, Slot slot, bool wholeRecords)
 {
-  const QByteArrayView record = source->view(slot);
+  const QByteArrayView record = records.view(slot);
   if (wholeRecords)
     return record;
   const void *mark = record.isEmpty() ? nullptr : std::memchr(record.data(), EntryMark, size_t(record.size()));
@@ -68,17 +68,30 @@ void NameList::fill(const QList<QByteArray> &names)
 
 void NameList::fill(const RecordList &records)
 {
+  fill(records, sortNames(records, &records == &own));
+}
+
+void NameList::fill(const RecordList &records, Sorted sorted)
+{
   if (&records != &own) {
     own = RecordList();
     wholeRecords = false;
   }
   source = &records;
+  beginResetModel();
+  items = std::move(sorted.items);
+  heads = std::move(sorted.heads);
+  endResetModel();
+}
 
+NameList::Sorted NameList::sortNames(const RecordList &records, bool wholeRecords)
+{
   // Fresh memory is most of what a large list costs, so there is little of it: each item is a
   // record's slot and a search head, 12 bytes, and the sort works on one 8-byte row per record:
   // the head of the name's collation key in the high bits, the slot in the low ones. Names whose
   // heads agree are compared whole; names whose keys are equal are the same bytes and keep store
   // order (the slot's).
+  const auto nameOf = [&](Slot s) { return nameIn(records, s, wholeRecords); };
   const Slot slotCount = records.slotCount();
   const int slotBits = std::max(1, int(std::bit_width(quint64(slotCount))));
   const quint64 slotMask = (quint64(1) << slotBits) - 1;
@@ -97,17 +110,15 @@ void NameList::fill(const RecordList &records)
     return c != 0 ? c < 0 : a < b;
   });
 
-  LargeVector<Slot> sortedItems(order.size());
+  Sorted sorted;
+  sorted.items.resize(order.size());
   for (size_t i = 0; i < order.size(); ++i)
-    sortedItems[i] = Slot(order[i] & slotMask);
+    sorted.items[i] = Slot(order[i] & slotMask);
   LargeVector<quint64>().swap(order);
-  LargeVector<quint64> sortedHeads(sortedItems.size());
-  for (size_t i = 0; i < sortedItems.size(); ++i)
-    sortedHeads[i] = headBySlot[sortedItems[i]];
-  beginResetModel();
-  items = std::move(sortedItems);
-  heads = std::move(sortedHeads);
-  endResetModel();
+  sorted.heads.resize(sorted.items.size());
+  for (size_t i = 0; i < sorted.items.size(); ++i)
+    sorted.heads[i] = headBySlot[sorted.items[i]];
+  return sorted;
 }
 
 int NameList::insertItem(QByteArrayView name, Slot slot)

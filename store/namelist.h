@@ -32,10 +32,19 @@ public:
   // The records the items stand for (those of the last fill).
   const RecordList *records() const { return source; }
 
+  // The items of a list of these records, sorted; needs no list, so it may run on any thread.
+  struct Sorted {
+    LargeVector<Slot> items;
+    LargeVector<quint64> heads;
+  };
+  static Sorted sortNames(const RecordList &records, bool wholeRecords);
+
   // Replaces all items with these names (held by the list itself), sorting once.
   void fill(const QList<QByteArray> &names);
   // The same for the names of these records, which must outlive the list's use of them.
   void fill(const RecordList &records);
+  // The same with the items sortNames(records, false) gave.
+  void fill(const RecordList &records, Sorted sorted);
   // Adds a name at its sorted place (after names that sort equal); returns its row. The first
   // form is for a list of names of its own, the second for the record at `slot`.
   int add(const QByteArray &name);
@@ -53,7 +62,8 @@ public:
 
 private:
   static quint64 headOf(QByteArrayView name);  // its first 8 bytes lower-cased, zero-padded
-  QByteArrayView nameOf(Slot slot) const;
+  static QByteArrayView nameIn(const RecordList &records, Slot slot, bool wholeRecords);
+  QByteArrayView nameOf(Slot slot) const { return nameIn(*source, slot, wholeRecords); }
   int insertItem(QByteArrayView name, Slot slot);
 
   RecordList own;                   // the names of a list filled with names

@@ -3,6 +3,7 @@
 #include "entryrecord.h"
 #include "entrystore.h"
 #include "entryview.h"
+#include "preload.h"
 #include "tst_tmpfs.h"
 
 #include <QDir>
@@ -206,6 +207,7 @@ private slots:
   void anotherCopysSaveIsNeverOverwritten();
   void fileGoneMeanwhileIsWrittenAgain();
   void staleTemporaryFilesRemoved();
+  void preloadedFileIsTheOneLoaded();
 };
 
 // --- start
@@ -978,6 +980,33 @@ void TestEntryStore::staleTemporaryFilesRemoved()
     QVERIFY2(!dir.exists(name), qPrintable(name));
   for (const QString &name : others + QStringList{"Vorlyx.DAT.folder"})
     QVERIFY2(dir.exists(name), qPrintable(name));
+}
+
+// The file read and sorted on the start's own thread is the one the store shows, with the same
+// list and records as a load of its own would give.
+void TestEntryStore::preloadedFileIsTheOneLoaded()
+{
+  Kwillo k;
+  k.writeFile(dat("běB1ě\naě1ě\nAě2ě\naě3ě\n\n"));
+  QFile(k.path + QStringLiteral(".aB3xYz")).open(QIODevice::WriteOnly);
+  StartPreload(k.path);
+  StartPreload(k.path + QStringLiteral("2"));  // once per program
+  k.start();
+  QVERIFY(!TakePreload(k.path));  // the store took it
+  QVERIFY(!QFile::exists(k.path + QStringLiteral(".aB3xYz")));
+  QCOMPARE(k.listed(), (QStringList{"", "A", "a", "a", "b"}));
+  QCOMPARE(k.itemsMismatch(), QString());
+  k.show(QStringLiteral("A"));
+  QCOMPARE(k.view.memo, QStringList{"2"});
+  k.view.setMemoLines({"2b"});
+  k.store.SaveEntry();
+  QCOMPARE(k.file(), dat("běB1ě\naě1ě\naě3ě\n\nAě2bě\n"));
+
+  // Taken once: the next load reads the file itself.
+  k.writeFile(dat("zěZě\n"));
+  k.store.LoadEntries();
+  k.store.FillNameList();
+  QCOMPARE(k.listed(), QStringList{"z"});
 }
 
 QTEST_GUILESS_MAIN(TestEntryStore)
