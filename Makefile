@@ -44,6 +44,7 @@ bench: build
 # The same stores with 1,000,000 entries too (327 MB of data; minutes, not part of `make test`).
 bench-large: build
 	./build/bench/kwillo_bench --large
+	./build/bench/kwillo_startbench --large
 	./bench/startup.sh ./build/kwillo 5 100000 1000000
 
 clean:

@@ -11,6 +11,7 @@
 #include "entrystore.h"
 #include "entryview.h"
 #include "benchdata.h"
+#include "bytebuffer.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -41,7 +42,8 @@ public:
   void showError(const QString &message) override { std::fprintf(stderr, "error: %s\n", qPrintable(message)); }
 };
 
-// The least any load can do: one read into one buffer, and the place of every line end.
+// The least any load can do: one read into one buffer, and the place of every line end. The
+// buffer asks for huge pages as the store's does: fresh memory costs more than the read here.
 qsizetype readAndFindLineEnds(const QString &path)
 {
   const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
@@ -49,7 +51,7 @@ qsizetype readAndFindLineEnds(const QString &path)
     return -1;
   struct stat st;
   ::fstat(fd, &st);
-  QByteArray data(qsizetype(st.st_size), Qt::Uninitialized);
+  QByteArray data = LargeBuffer(qsizetype(st.st_size));
   qsizetype got = 0;
   while (got < data.size()) {
     const ssize_t n = ::read(fd, data.data() + got, size_t(data.size() - got));
@@ -58,7 +60,7 @@ qsizetype readAndFindLineEnds(const QString &path)
     got += n;
   }
   ::close(fd);
-  std::vector<quint32> ends;
+  LargeVector<quint32> ends;
   const char *p = data.constData();
   const char *end = p + got;
   while (const void *lf = p < end ? std::memchr(p, '\n', size_t(end - p)) : nullptr) {
