@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 
+#include <new>
 #include <thread>
 
 namespace {
@@ -34,15 +35,15 @@ void StartPreload(const QString &path)
     return;
   p.path = QFileInfo(path).absoluteFilePath();
   p.thread = std::thread([&p, path = p.path] {
-    auto entries = std::make_unique<PreloadedEntries>();
-    RemoveStaleTemporaryFiles(path);
-    entries->content = ReadDataFile(path);
+    // Whatever fails here, the store reads the file itself and reports what it finds.
     try {
+      auto entries = std::make_unique<PreloadedEntries>();
+      RemoveStaleTemporaryFiles(path);
+      entries->content = ReadDataFile(path);
       entries->sorted = NameList::sortNames(entries->content.records, false);
+      p.result = std::move(entries);
     } catch (const std::bad_alloc &) {
-      entries.reset();  // the store tries again itself, and reports what fails
     }
-    p.result = std::move(entries);
   });
 }
 
