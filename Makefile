@@ -1,7 +1,7 @@
 # Two commands on a fresh Debian 12 machine: `make run` and `make test`.
 JOBS ?= $(shell nproc)
 
-.PHONY: run test deps build build-asan build-fuzz fuzz fuzz-short bench package clean
+.PHONY: run test deps build build-asan build-fuzz fuzz fuzz-short bench bench-large package clean
 
 run: build
 	./build/kwillo
@@ -44,6 +44,12 @@ bench: build
 	./build/bench/kwillo_startbench
 	./build/bench/kwillo_idlebench
 	./bench/startup.sh ./build/kwillo
+
+# The same stores with 1,000,000 entries too (327 MB of data; minutes, not part of `make test`).
+bench-large: build
+	./build/bench/kwillo_bench --large
+	./build/bench/kwillo_startbench --large
+	./bench/startup.sh ./build/kwillo 5 100000 1000000
 
 clean:
 	rm -rf build build-asan build-fuzz

@@ -1,6 +1,8 @@
 // Times the entry store against plain baselines on the same data file:
-// load = LoadEntries + FillNameList + first ShowEntry, against reading the file and splitting it;
-// save = SaveEntries, against writing the same bytes durably; and one search on 100,000 names.
+// load = LoadEntries + FillNameList + first ShowEntry, against reading the file into one buffer
+// and finding its line ends; save = SaveEntries, against writing the same bytes durably; a click
+// on a name until its body is shown; and one search on 100,000 names and more.
+// `kwillo_bench --large` adds 1,000,000 entries.
 
 #include "cp1250.h"
 #include "datafile.h"
@@ -9,6 +11,7 @@
 #include "entrystore.h"
 #include "entryview.h"
 #include "benchdata.h"
+#include "bytebuffer.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -19,6 +22,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <functional>
 #include <random>
 #include <unistd.h>
@@ -38,21 +42,32 @@ public:
   void showError(const QString &message) override { std::fprintf(stderr, "error: %s\n", qPrintable(message)); }
 };
 
-QList<QByteArray> readAndSplit(const QString &path)
+// The least any load can do: one read into one buffer, and the place of every line end. The
+// buffer asks for huge pages as the store's does: fresh memory costs more than the read here.
+qsizetype readAndFindLineEnds(const QString &path)
 {
-  QFile file(path);
-  file.open(QIODevice::ReadOnly);
-  const QByteArray data = file.readAll();
-  QList<QByteArray> lines;
-  const char *p = data.constData();
-  const char *end = p + data.size();
-  while (p < end) {
-    const char *lf = static_cast<const char *>(std::memchr(p, '\n', size_t(end - p)));
-    const char *stop = lf ? lf : end;
-    lines.append(QByteArray(p, (stop > p && stop[-1] == '\r' ? stop - 1 : stop) - p));
-    p = stop + 1;
+  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0)
+    return -1;
+  struct stat st;
+  ::fstat(fd, &st);
+  QByteArray data = LargeBuffer(qsizetype(st.st_size));
+  qsizetype got = 0;
+  while (got < data.size()) {
+    const ssize_t n = ::read(fd, data.data() + got, size_t(data.size() - got));
+    if (n <= 0)
+      break;
+    got += n;
   }
-  return lines;
+  ::close(fd);
+  LargeVector<quint32> ends;
+  const char *p = data.constData();
+  const char *end = p + got;
+  while (const void *lf = p < end ? std::memchr(p, '\n', size_t(end - p)) : nullptr) {
+    ends.push_back(quint32(static_cast<const char *>(lf) - data.constData()));
+    p = static_cast<const char *>(lf) + 1;
+  }
+  return qsizetype(ends.size());
 }
 
 bool writeDurably(const QByteArray &path, const QByteArray &bytes)
@@ -65,14 +80,35 @@ bool writeDurably(const QByteArray &path, const QByteArray &bytes)
   return ::close(fd) == 0 && ok && ::rename(temporary.constData(), path.constData()) == 0;
 }
 
-void benchSize(int count, bool withSearch)
+// Median milliseconds from a click on a name (the selection moved, then the click's handler)
+// until its body is shown, over names all through the list.
+double clickMs(EntryStore &store)
+{
+  std::mt19937 random(7);
+  std::vector<double> times;
+  for (int i = 0; i < 101; ++i) {
+    const int row = int(random() % unsigned(store.names().count()));
+    QElapsedTimer timer;
+    timer.start();
+    store.SelectIndex(row);
+    store.ShowSelectedAfterClick();
+    times.push_back(double(timer.nsecsElapsed()) / 1e6);
+  }
+  return median(times);
+}
+
+struct Figures {
+  int count;
+  double click;
+};
+
+Figures benchSize(int count, bool withSearch)
 {
   QTemporaryDir dir;
   const QString path = dir.filePath(QStringLiteral("Vorlyx.DAT"));
-  const QList<QByteArray> records = makeRecords(count);
-  if (WriteDataFile(path, records) != DataFileWrite::Written) {
+  if (WriteDataFile(path, makeRecords(count)) != DataFileWrite::Written) {
     std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
-    return;
+    return {count, 0};
   }
   QFile file(path);
   file.open(QIODevice::ReadOnly);
@@ -80,6 +116,7 @@ void benchSize(int count, bool withSearch)
   file.close();
 
   NullView view;
+  const int runs = count > 100000 ? 3 : Runs;
   const double load = timeMs([&] {
     EntryStore store(&view);
     store.DataFilePath = path;
@@ -87,24 +124,26 @@ void benchSize(int count, bool withSearch)
     store.FillNameList();
     store.SelectIndex(0);
     store.ShowEntry(store.SelectedText());
-  });
-  const double readSplit = timeMs([&] { readAndSplit(path); });
+  }, runs);
+  const double readSplit = timeMs([&] { readAndFindLineEnds(path); }, runs);
 
   EntryStore store(&view);
   store.DataFilePath = path;
   store.LoadEntries();
   store.FillNameList();
-  const double save = timeMs([&] { store.SaveEntries(); });
+  const double save = timeMs([&] { store.SaveEntries(); }, runs);
   const QByteArray other = dir.filePath(QStringLiteral("Baseline.DAT")).toLocal8Bit();
-  const double durable = timeMs([&] { writeDurably(other, bytes); });
+  const double durable = timeMs([&] { writeDurably(other, bytes); }, runs);
+  const double click = clickMs(store);
 
   std::printf("%d entries, data file %.1f MB\n", count, double(bytes.size()) / 1e6);
-  std::printf("  load + fill + show   %9.2f ms   read and split   %8.2f ms   ratio %5.2f (goal <= 4)\n", load,
+  std::printf("  load + fill + show   %9.2f ms   read, find line ends %8.2f ms   ratio %5.2f\n", load,
               readSplit, load / readSplit);
-  std::printf("  save                 %9.2f ms   durable write    %8.2f ms   ratio %5.2f (goal <= 1.5)\n", save,
+  std::printf("  save                 %9.2f ms   durable write        %8.2f ms   ratio %5.2f (goal <= 1.5)\n", save,
               durable, save / durable);
+  std::printf("  click to body shown  %9.3f ms median\n", click);
   if (!withSearch)
-    return;
+    return {count, click};
 
   // Typed as the search field shows them: capitals. Some match early, some late, some nowhere.
   const QStringList prefixes = {
@@ -125,7 +164,8 @@ void benchSize(int count, bool withSearch)
     slowest = std::max(slowest, median(times));
     all.insert(all.end(), times.begin(), times.end());
   }
-  std::printf("  search (SearchKeyUp) %9.3f ms median, slowest prefix %.3f ms (goal < 2)\n", median(all), slowest);
+  std::printf("  search (SearchKeyUp) %9.3f ms median, slowest prefix %.3f ms (goal < 1)\n", median(all), slowest);
+  return {count, click};
 }
 
 }  // namespace
@@ -133,7 +173,12 @@ void benchSize(int count, bool withSearch)
 int main(int argc, char **argv)
 {
   QCoreApplication app(argc, argv);
-  benchSize(1000, false);
+  const bool large = argc > 1 && qstrcmp(argv[1], "--large") == 0;
+  const Figures small = benchSize(1000, false);
   benchSize(100000, true);
+  if (large) {
+    const Figures big = benchSize(1000000, true);
+    std::printf("click to body: 1,000,000 entries %.2f x 1,000 (goal <= 2)\n", big.click / small.click);
+  }
   return 0;
 }

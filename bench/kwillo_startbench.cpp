@@ -1,18 +1,25 @@
 // Times the program's start, from creating its windows to the main window shown (offscreen),
-// with an empty data file and with 100,000 entries.
+// with an empty data file and with 100,000 entries; and a click on a name in the real window
+// until its body is in the memo and painted, with 1,000 and 100,000 entries (and 1,000,000
+// with --large).
 // `kwillo_startbench --write-data FILE [COUNT]` only writes a data file of COUNT (100,000) entries,
 // for bench/startup.sh, which times the whole program.
 
 #include "benchdata.h"
 #include "datafile.h"
 #include "forms.h"
+#include "fields.h"
 #include "main.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QListView>
+#include <QTest>
 #include <QTemporaryDir>
 #include <QWindow>
 
 #include <cstdio>
+#include <random>
 
 namespace {
 
@@ -26,6 +33,33 @@ double startMs(const QString &dir)
       QCoreApplication::processEvents();
     QCoreApplication::processEvents();
   });
+}
+
+// Median milliseconds of a left click on a name, the row scrolled into view beforehand, until
+// the memo holds its body and the window has painted.
+double clickMs(const QString &dir)
+{
+  Forms forms(dir);
+  TForm1 *window = &forms.main();
+  window->show();
+  while (!window->windowHandle() || !window->windowHandle()->isExposed())
+    QCoreApplication::processEvents();
+  QListView *list = window->_LISTA;
+  const int count = list->model()->rowCount();
+  std::mt19937 random(7);
+  std::vector<double> times;
+  for (int i = 0; i < 41; ++i) {
+    const QModelIndex index = list->model()->index(int(random() % unsigned(count)), 0);
+    list->scrollTo(index);
+    QCoreApplication::processEvents();
+    const QPoint at = list->visualRect(index).center();
+    QElapsedTimer timer;
+    timer.start();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+    QCoreApplication::processEvents();
+    times.push_back(double(timer.nsecsElapsed()) / 1e6);
+  }
+  return median(times);
 }
 
 }  // namespace
@@ -42,13 +76,25 @@ int main(int argc, char **argv)
   InstallLook();
 
   QTemporaryDir empty, full;
-  WriteDataFile(empty.filePath(QStringLiteral("Vorlyx.DAT")), {});
+  WriteDataFile(empty.filePath(QStringLiteral("Vorlyx.DAT")), QList<QByteArray>{});
   WriteDataFile(full.filePath(QStringLiteral("Vorlyx.DAT")), makeRecords(100000));
 
   startMs(empty.path() + QLatin1Char('/'));  // fonts and pictures load once, not in the figures
   const double withNone = startMs(empty.path() + QLatin1Char('/'));
   const double withMany = startMs(full.path() + QLatin1Char('/'));
-  std::printf("start to window shown: empty file %.1f ms, 100,000 entries %.1f ms, ratio %.2f (goal <= 2)\n",
+  std::printf("start to window shown: empty file %.1f ms, 100,000 entries %.1f ms, ratio %.2f\n",
               withNone, withMany, withMany / withNone);
+
+  QTemporaryDir few, large;
+  WriteDataFile(few.filePath(QStringLiteral("Vorlyx.DAT")), makeRecords(1000));
+  const double clickFew = clickMs(few.path() + QLatin1Char('/'));
+  const double clickMany = clickMs(full.path() + QLatin1Char('/'));
+  std::printf("click to body shown: 1,000 entries %.2f ms, 100,000 entries %.2f ms\n", clickFew, clickMany);
+  if (argc > 1 && qstrcmp(argv[1], "--large") == 0) {
+    WriteDataFile(large.filePath(QStringLiteral("Vorlyx.DAT")), makeRecords(1000000));
+    const double clickLarge = clickMs(large.path() + QLatin1Char('/'));
+    std::printf("click to body shown: 1,000,000 entries %.2f ms, %.2f x 1,000 (goal <= 2)\n", clickLarge,
+                clickLarge / clickFew);
+  }
   return 0;
 }

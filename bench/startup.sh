@@ -1,19 +1,22 @@
 #!/usr/bin/env bash
 # Times the whole program's start on a private X server (tests/with-xvfb.sh, xcb): from launch
-# until the main window is visible, with an empty data file and with 100,000 entries.
-# Builds nothing. Usage: bench/startup.sh path/to/kwillo [runs]
-# The data file is written by kwillo_startbench, found in bench/ beside the binary
+# until the main window is visible, with an empty data file and with each number of entries
+# given (100,000 unless given), and takes each start's peak memory (VmHWM) before it is ended.
+# Builds nothing. Usage: bench/startup.sh path/to/kwillo [runs [entries...]]
+# The data files are written by kwillo_startbench, found in bench/ beside the binary
 # (or given as KWILLO_STARTBENCH).
 set -eu
 
 if [ "${1:-}" = --inside ]; then
   shift
-  empty=$1 full=$2 runs=$3
+  runs=$1 work=$2
+  shift 2
+  sizes=("$@")
 
-  # Milliseconds from launch to the window found; polls as fast as xdotool runs (a few ms),
-  # since its own --sync waits half a second between looks.
+  # Milliseconds from launch to the window found, and the peak memory in kB; polls as fast as
+  # xdotool runs (a few ms), since its own --sync waits half a second between looks.
   start_ms() {
-    local t0 t1 pid
+    local t0 t1 pid hwm
     t0=$EPOCHREALTIME
     QT_QPA_PLATFORM=xcb "$1/kwillo" >/dev/null 2>&1 &
     pid=$!
@@ -24,45 +27,60 @@ if [ "${1:-}" = --inside ]; then
       fi
     done
     t1=$EPOCHREALTIME
+    hwm=$(awk '/^VmHWM:/ { print $2 }' "/proc/$pid/status")
     kill "$pid"
     wait "$pid" 2>/dev/null || true
-    awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.1f\n", (b - a) * 1000 }'
+    awk -v a="$t0" -v b="$t1" -v m="$hwm" 'BEGIN { printf "%.1f %d\n", (b - a) * 1000, m }'
   }
   median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
-  # One start of each first: fonts, pictures and the binary come into the page cache.
-  start_ms "$empty" >/dev/null
-  start_ms "$full" >/dev/null
-  : >"$empty/times" && : >"$full/times"
-  for _ in $(seq "$runs"); do
-    start_ms "$empty" >>"$empty/times"
-    start_ms "$full" >>"$full/times"
+  dirs=(empty "${sizes[@]}")
+  # One start of each first: fonts, pictures, the binary and the data come into the page cache.
+  for d in "${dirs[@]}"; do
+    start_ms "$work/$d" >/dev/null
+    : >"$work/$d/runs"
   done
-  e=$(median <"$empty/times")
-  f=$(median <"$full/times")
-  echo "empty file:      $(tr '\n' ' ' <"$empty/times")ms"
-  echo "100,000 entries: $(tr '\n' ' ' <"$full/times")ms"
-  awk -v e="$e" -v f="$f" 'BEGIN {
-    printf "start to window shown (median of runs): empty file %.1f ms, 100,000 entries %.1f ms, ratio %.2f (goal <= 2)\n", e, f, f / e
-  }'
+  # Side by side: one start of each in every round.
+  for _ in $(seq "$runs"); do
+    for d in "${dirs[@]}"; do
+      start_ms "$work/$d" >>"$work/$d/runs"
+    done
+  done
+  e=$(cut -d' ' -f1 <"$work/empty/runs" | median)
+  em=$(cut -d' ' -f2 <"$work/empty/runs" | median)
+  echo "empty file: $(cut -d' ' -f1 <"$work/empty/runs" | tr '\n' ' ')ms; peak memory $((em / 1024)) MB"
+  for n in "${sizes[@]}"; do
+    f=$(cut -d' ' -f1 <"$work/$n/runs" | median)
+    m=$(cut -d' ' -f2 <"$work/$n/runs" | median)
+    bytes=$(stat -c %s "$work/$n/Vorlyx.DAT")
+    echo "$n entries: $(cut -d' ' -f1 <"$work/$n/runs" | tr '\n' ' ')ms"
+    awk -v n="$n" -v e="$e" -v f="$f" -v em="$em" -v m="$m" -v b="$bytes" 'BEGIN {
+      printf "  %s entries: start median %.1f ms against %.1f ms, ratio %.2f; peak memory %.0f MB more than empty, %.2f x the file (%.1f MB)\n",
+        n, f, e, f / e, (m - em) / 1024, (m - em) * 1024 / b, b / 1e6
+    }'
+  done
   exit 0
 fi
 
-kwillo=$(realpath "${1:?usage: $0 path/to/kwillo [runs]}")
+kwillo=$(realpath "${1:?usage: $0 path/to/kwillo [runs [entries...]]}")
 runs=${2:-9}
+shift $(($# < 2 ? $# : 2))
+if [ $# -gt 0 ]; then sizes=("$@"); else sizes=(100000); fi
 here=$(dirname "$(realpath "$0")")
 writer=${KWILLO_STARTBENCH:-$(dirname "$kwillo")/bench/kwillo_startbench}
 [ -x "$writer" ] || { echo "no $writer to write the data file; build kwillo_startbench" >&2; exit 1; }
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-mkdir "$work/empty" "$work/full"
+for d in empty "${sizes[@]}"; do
+  mkdir "$work/$d"
+  cp "$kwillo" "$work/$d/kwillo"
+  # The audio library goes where the program finds it: beside it.
+  cp "$(dirname "$kwillo")/libmp3.so" "$work/$d/"
+done
 : >"$work/empty/Vorlyx.DAT"
-"$writer" --write-data "$work/full/Vorlyx.DAT" 100000
-cp "$kwillo" "$work/empty/kwillo"
-cp "$kwillo" "$work/full/kwillo"
-# The audio library goes where the program finds it: beside it.
-cp "$(dirname "$kwillo")/libmp3.so" "$work/empty/"
-cp "$(dirname "$kwillo")/libmp3.so" "$work/full/"
+for n in "${sizes[@]}"; do
+  "$writer" --write-data "$work/$n/Vorlyx.DAT" "$n"
+done
 
-"$here/../tests/with-xvfb.sh" "$here/startup.sh" --inside "$work/empty" "$work/full" "$runs"
+"$here/../tests/with-xvfb.sh" "$here/startup.sh" --inside "$runs" "$work" "${sizes[@]}"

@@ -1,5 +1,7 @@
 #include "bytebuffer.h"
 
+#include <QtGlobal>
+
 #ifdef Q_OS_LINUX
 #include <sys/mman.h>
 #include <unistd.h>
@@ -28,6 +30,11 @@ QByteArray LargeBuffer(qsizetype size)
   AdviseHugePages(buffer.data(), size);
   return buffer;
 }
+
+// A piece is the buffer's own QArrayDataPointer with a begin and size of its own: that layout and
+// its reference counting are Qt's internals, checked for Qt 6.4 only.
+static_assert(QT_VERSION >= QT_VERSION_CHECK(6, 4, 0) && QT_VERSION < QT_VERSION_CHECK(6, 5, 0),
+              "SharedPiece uses QByteArray::DataPointer as Qt 6.4 has it; check it for this Qt");
 
 QByteArray SharedPiece(QByteArray &buffer, const char *begin, qsizetype size)
 {

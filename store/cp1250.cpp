@@ -129,7 +129,8 @@ const Weights &weights()
 // lower-cased bytes (accents), then the bytes as they are (case), so only identical names tie.
 class KeyReader {
 public:
-  explicit KeyReader(QByteArrayView name) : name(name) {}
+  // Up to `lastLevel`: 1 leaves out the bytes as they are, so that only letter case goes unseen.
+  explicit KeyReader(QByteArrayView name, int lastLevel = 2) : name(name), lastLevel(lastLevel) {}
 
   // The key's next byte, or -1 after its end.
   int next()
@@ -151,7 +152,7 @@ public:
         return c;
       }
     }
-    if (level == 2)
+    if (level == lastLevel)
       return -1;
     ++level;
     pos = 0;
@@ -163,6 +164,7 @@ private:
   const std::array<uchar, 256> &lower = lowerTable();
   QByteArrayView name;
   qsizetype pos = 0;
+  int lastLevel;
   int level = 0;  // 0 the letters, 1 the lower-cased bytes, 2 the bytes as they are
   int second = 0;
 };
@@ -231,10 +233,10 @@ QByteArray CollationKey(QByteArrayView name)
   return key;
 }
 
-int CollationCompare(QByteArrayView a, QByteArrayView b)
+namespace {
+
+int compareKeys(KeyReader x, KeyReader y)
 {
-  KeyReader x(a);
-  KeyReader y(b);
   for (;;) {
     const int p = x.next();
     const int q = y.next();
@@ -243,6 +245,18 @@ int CollationCompare(QByteArrayView a, QByteArrayView b)
     if (p < 0)
       return 0;
   }
+}
+
+}  // namespace
+
+int CollationCompare(QByteArrayView a, QByteArrayView b)
+{
+  return compareKeys(KeyReader(a), KeyReader(b));
+}
+
+int CollationCompareIgnoringCase(QByteArrayView a, QByteArrayView b)
+{
+  return compareKeys(KeyReader(a, 1), KeyReader(b, 1));
 }
 
 quint64 CollationHead(QByteArrayView name)

@@ -21,6 +21,9 @@ QByteArray LowerCp1250(QByteArrayView bytes);
 QByteArray CollationKey(QByteArrayView name);
 // The order of CollationKey(a) and CollationKey(b) (negative, 0, positive), without building them.
 int CollationCompare(QByteArrayView a, QByteArrayView b);
+// The same without the last tie-break: 0 exactly when the names are equal but for letter case.
+// In the list's order such names are neighbours, since the full key only adds that tie-break.
+int CollationCompareIgnoringCase(QByteArrayView a, QByteArrayView b);
 // The first 8 bytes of CollationKey(name) as one number, zero-padded: a smaller head means an
 // earlier key, equal heads decide nothing.
 quint64 CollationHead(QByteArrayView name);

@@ -203,29 +203,33 @@ DataFileContent ReadDataFile(const QString &path)
     content.status = readWhole(path, data, content.stamp);
     if (content.status != DataFileContent::Read)
       return content;
-    // The records are pieces of the buffer rather than copies: half the memory to touch. Each
-    // line's end (or the NUL that cut the data, or the buffer's own) becomes its piece's NUL.
+    // The records are places in the buffer rather than copies or pieces: 8 bytes each. Each
+    // line's end (or the NUL that cut the data, or the buffer's own) becomes a NUL, so that a
+    // record handed out later is a piece of the buffer with the NUL a QByteArray needs.
     char *bytes = data.isEmpty() ? nullptr : data.data();
     bool cut = false;
     const char *end = endAtNul(QByteArrayView(bytes, data.size()), &cut);
     bool tooMany = false;
+    LargeVector<RecordList::Place> places;
+    // About 300 bytes a record is usual; a guess only spares most of the regrowth.
+    places.reserve(size_t(std::min<qsizetype>(data.size() / 256 + 16, MaxDataFileLines)));
     forEachLine(bytes, end, [&](const char *start, const char *stop) {
-      if (content.records.size() == MaxDataFileLines) {
+      if (qsizetype(places.size()) == MaxDataFileLines) {
         tooMany = true;
         return false;
       }
       bytes[stop - bytes] = '\0';
-      content.records.append(SharedPiece(data, start, stop - start));
+      places.push_back({quint32(start - bytes), quint32(stop - start)});
       return true;
     });
     if (tooMany) {
-      content.records.clear();
       content.status = DataFileContent::Unreadable;
       return content;
     }
+    content.records = RecordList(std::move(data), std::move(places));
     content.status = cut ? DataFileContent::CutAtNul : DataFileContent::Read;
   } catch (const std::bad_alloc &) {
-    content.records.clear();
+    content.records = RecordList();
     content.status = DataFileContent::Unreadable;
   }
   return content;
@@ -274,7 +278,10 @@ DataFileWrite checkUnchanged(const QString &path, const DataFileStamp *known)
 
 }  // namespace
 
-DataFileWrite WriteDataFile(const QString &path, const QList<QByteArray> &records, DataFileStamp *stamp)
+namespace {
+
+template <typename Records>
+DataFileWrite writeRecords(const QString &path, const Records &records, DataFileStamp *stamp)
 {
   if (const DataFileWrite check = checkUnchanged(path, stamp); check != DataFileWrite::Written)
     return check;
@@ -318,4 +325,16 @@ DataFileWrite WriteDataFile(const QString &path, const QList<QByteArray> &record
   if (stamp)
     *stamp = written;
   return DataFileWrite::Written;
+}
+
+}  // namespace
+
+DataFileWrite WriteDataFile(const QString &path, const QList<QByteArray> &records, DataFileStamp *stamp)
+{
+  return writeRecords(path, records, stamp);
+}
+
+DataFileWrite WriteDataFile(const QString &path, const RecordList &records, DataFileStamp *stamp)
+{
+  return writeRecords(path, records, stamp);
 }

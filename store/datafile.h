@@ -1,6 +1,8 @@
 #pragma once
 // The data file: one record per line, CR LF after each, no header.
 
+#include "recordlist.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -33,7 +35,7 @@ struct DataFileContent {
     CutAtNul,    // read, but a NUL hid data after it
   };
   Status status = Missing;
-  QList<QByteArray> records;
+  RecordList records;
   DataFileStamp stamp;  // of the file read; no file gives a stamp that does not exist
 };
 // Only "no such file" counts as missing; any other failure to look, open or read is Unreadable.
@@ -54,3 +56,4 @@ enum class DataFileWrite {
 // stamp is the new file's.
 DataFileWrite WriteDataFile(const QString &path, const QList<QByteArray> &records,
                             DataFileStamp *stamp = nullptr);
+DataFileWrite WriteDataFile(const QString &path, const RecordList &records, DataFileStamp *stamp = nullptr);

@@ -5,6 +5,7 @@
 #include "dialogresult.h"
 #include "entryrecord.h"
 #include "entryview.h"
+#include "preload.h"
 #include "textroutines.h"
 
 #include <algorithm>
@@ -68,9 +69,17 @@ EntryStore::EntryStore(EntryView *view, QObject *parent)
 
 void EntryStore::LoadEntries()
 {
-  // What a save cut short left behind is never data of ours: the file itself is whole.
-  RemoveStaleTemporaryFiles(DataFilePath);
-  DataFileContent content = ReadDataFile(DataFilePath);
+  presorted.reset();
+  DataFileContent content;
+  std::optional<NameList::Sorted> sorted;
+  if (std::unique_ptr<PreloadedEntries> preloaded = TakePreload(DataFilePath)) {
+    content = std::move(preloaded->content);
+    sorted = std::move(preloaded->sorted);
+  } else {
+    // What a save cut short left behind is never data of ours: the file itself is whole.
+    RemoveStaleTemporaryFiles(DataFilePath);
+    content = ReadDataFile(DataFilePath);
+  }
   knownFile = content.stamp;
   switch (content.status) {
   case DataFileContent::Missing:
@@ -89,6 +98,7 @@ void EntryStore::LoadEntries()
     break;
   }
   Tipsy = std::move(content.records);
+  presorted = std::move(sorted);
   TextModified = false;
 }
 
@@ -120,24 +130,31 @@ bool EntryStore::SaveEntries()
 
 void EntryStore::FillNameList()
 {
+  std::optional<NameList::Sorted> sorted = std::exchange(presorted, std::nullopt);
   if (Tipsy.isEmpty())
     return;
-  // The list copies the names straight from the records.
-  list.fill(Tipsy.size(), [this](qsizetype i) { return nameOf(Tipsy[i]); });
+  // The list's items point at the records; it reads the names from them.
+  if (sorted && sorted->items.size() == size_t(Tipsy.size()))
+    list.fill(Tipsy, std::move(*sorted));
+  else
+    list.fill(Tipsy);
 }
 
 void EntryStore::ShowEntry(const QByteArray &name)
+{
+  showRecord(name, FindRecord(name));
+}
+
+void EntryStore::showRecord(const QByteArray &name, qint64 at)
 {
   // Clearing the memo reaches TextChanged, but an emptied memo is no change of the user's.
   const bool modified = TextModified;
   view->clearMemo();
   TextModified = modified;
   view->setNameText(QString());
-
-  const int at = FindRecord(name);
   if (at < 0)
     return;
-  const QList<QByteArray> body = EntryBodyLines(Tipsy[at]);
+  const QList<QByteArray> body = EntryBodyLines(Tipsy.view(RecordList::Slot(at)));
   QStringList lines;
   lines.reserve(body.size());
   for (const QByteArray &line : body)
@@ -148,12 +165,20 @@ void EntryStore::ShowEntry(const QByteArray &name)
   EntryLoaded = true;
 }
 
-int EntryStore::FindRecord(QByteArrayView name) const
+qint64 EntryStore::FindRecord(QByteArrayView name) const
 {
-  for (qsizetype i = 0; i < Tipsy.size(); ++i)
-    if (nameOf(Tipsy[i]) == name)
-      return int(i);
-  return -1;
+  // Records of one name have neighbouring items in store order, so the first of them is the
+  // record sought. A list filled with other names (as tests do) has no such items.
+  if (listIsOfTipsy()) {
+    const int row = list.findName(name);
+    return row < 0 ? -1 : qint64(list.recordOf(row));
+  }
+  qint64 found = -1;
+  Tipsy.forEachSlot([&](RecordList::Slot s) {
+    if (found < 0 && nameOf(Tipsy.view(s)) == name)
+      found = s;
+  });
+  return found;
 }
 
 // --- the name list and its selection
@@ -206,7 +231,12 @@ void EntryStore::ShowSelectedAfterClick()
 {
   if (selected < 0 || !mayDiscard())
     return;
-  ShowEntry(SelectedText());
+  if (!listIsOfTipsy()) {
+    ShowEntry(SelectedText());
+    return;
+  }
+  // The item knows its record; the name's first item knows the name's first record.
+  showRecord(list.text(selected), list.recordOf(list.firstOfName(selected)));
 }
 
 void EntryStore::ListKeyPress(QChar ch)
@@ -271,51 +301,44 @@ void EntryStore::SaveEntry()
     return;
   }
 
-  const QByteArray lowerName = LowerCp1250(name);
-  for (int row = 0; row < list.count(); ++row) {
-    if (list.lowerText(row) != lowerName)
-      continue;
+  // A name taken but for letter case needs a loaded entry; only one of exactly this name is
+  // replaced (its first record and that record's item, the first of the name's items).
+  if (list.hasNameIgnoringCase(name)) {
     if (!EntryLoaded) {
       view->showMessageBox(NameTakenMessage);
       return;
     }
-    const int at = FindRecord(name);
-    if (at < 0)
-      continue;
-    Tipsy.removeAt(at);
-    // The item of the removed record, which is not the matched one when only the case agrees.
-    for (int item = 0; item < list.count(); ++item) {
-      if (list.text(item) == name) {
-        list.removeAt(item);
-        break;
-      }
+    if (const qint64 at = FindRecord(name); at >= 0) {
+      list.removeAt(list.findName(name));  // while its record still gives the name
+      Tipsy.remove(RecordList::Slot(at));
     }
-    break;
   }
 
-  Tipsy.append(MakeEntryRecord(name, body));
-  list.add(name);
+  const RecordList::Slot slot = Tipsy.append(MakeEntryRecord(name, body));
+  const int row = listIsOfTipsy() ? list.add(name, slot) : list.add(name);
   if (!SaveEntries())
     return;
-  for (int row = list.count() - 1; row >= 0; --row) {
-    if (list.text(row) == name) {
-      SelectIndex(row);
-      break;
-    }
-  }
+  // The last item of this name: the one just added.
+  SelectIndex(row);
 }
 
 void EntryStore::DeleteEntry()
 {
   if (selected < 0)
     return;
-  const int at = FindRecord(SelectedText());
+  const QByteArray name = SelectedText();
+  const int first = listIsOfTipsy() ? list.firstOfName(selected) : -1;
+  const qint64 at = first >= 0 ? qint64(list.recordOf(first)) : FindRecord(name);
   if (at < 0)
     return;
-  const QString question = QStringLiteral("Skasować \"%1\"?").arg(Cp1250ToUnicode(nameOf(Tipsy[at])));
+  const QString question = QStringLiteral("Skasować \"%1\"?").arg(Cp1250ToUnicode(name));
   if (view->askYesNo(question) != ResultYes)
     return;
-  Tipsy.removeAt(at);
+  // The first record of the name goes, and the selected item: the items of the name before it
+  // take the record of their next neighbour, so that they stay in store order.
+  for (int row = first; row >= 0 && row < selected; ++row)
+    list.setRecordOf(row, list.recordOf(row + 1));
+  Tipsy.remove(RecordList::Slot(at));
   list.removeAt(selected);
   if (!SaveEntries())
     return;

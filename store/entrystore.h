@@ -6,6 +6,8 @@
 #include "datafile.h"
 #include "namelist.h"
 
+#include <optional>
+
 #include <QByteArray>
 #include <QList>
 #include <QObject>
@@ -22,7 +24,7 @@ public:
 
   // --- records and the data file
   QString DataFilePath;
-  QList<QByteArray> Tipsy;
+  RecordList Tipsy;  // in store order; the list's items name their records by slot
   bool TextModified = false;
   bool EntryLoaded = false;
 
@@ -30,7 +32,8 @@ public:
   bool SaveEntries();  // false when the file was not written (the error was shown)
   void FillNameList();
   void ShowEntry(const QByteArray &name);
-  int FindRecord(QByteArrayView name) const;  // first record of exactly this name, or -1
+  // The slot of the first record in store order of exactly this name, or -1.
+  qint64 FindRecord(QByteArrayView name) const;
 
   // --- the name list and its selection
   NameList &names() { return list; }
@@ -66,6 +69,9 @@ signals:
   void counterChanged(const QString &counter, const QString &index);
 
 private:
+  void showRecord(const QByteArray &name, qint64 at);  // at: a slot of Tipsy, or -1
+  bool listIsOfTipsy() const { return list.records() == &Tipsy; }
+
   EntryView *view;
   NameList list;
   int selected = -1;
@@ -73,4 +79,5 @@ private:
   QString index = QStringLiteral("0");
   bool fileWholeAtStart = true;  // false: the file could not be read whole, never overwrite it
   DataFileStamp knownFile;       // the file as this copy last read or wrote it
+  std::optional<NameList::Sorted> presorted;  // the list's order of Tipsy, sorted while loading
 };

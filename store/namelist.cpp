@@ -1,9 +1,10 @@
 #include "namelist.h"
 
 #include "cp1250.h"
-#include "textroutines.h"
+#include "entryrecord.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 int NameList::rowCount(const QModelIndex &parent) const
@@ -17,108 +18,141 @@ QVariant NameList::data(const QModelIndex &index, int role) const
     return {};
   // A list item shows a few dozen characters at most; drawing or measuring a name of megabytes
   // would stall the interface. The name itself stays whole.
-  const QByteArray &name = items[size_t(index.row())].name;
-  return Cp1250ToUnicode(QByteArrayView(name).first(std::min(name.size(), DisplayLimit)));
+  const QByteArrayView name = nameView(index.row());
+  return Cp1250ToUnicode(name.first(std::min(name.size(), DisplayLimit)));
 }
 
-const QByteArray &NameList::text(int row) const
+QByteArrayView NameList::nameIn(const RecordList &records, Slot slot, bool wholeRecords)
 {
-  return items[size_t(row)].name;
+  const QByteArrayView record = records.view(slot);
+  if (wholeRecords)
+    return record;
+  const void *mark = record.isEmpty() ? nullptr : std::memchr(record.data(), EntryMark, size_t(record.size()));
+  return mark ? record.first(static_cast<const char *>(mark) - record.data()) : record;
 }
 
-const QByteArray &NameList::lowerText(int row) const
+QByteArrayView NameList::nameView(int row) const
 {
-  return items[size_t(row)].lower;
+  return nameOf(items[size_t(row)]);
 }
 
-NameList::Item NameList::makeItem(const QByteArray &name)
+QByteArray NameList::text(int row) const
 {
-  return {name, LowerCp1250(name)};
+  // A list of names hands out the shared name itself; an entry's name is copied out of it.
+  return wholeRecords ? source->at(items[size_t(row)]) : nameView(row).toByteArray();
 }
 
-quint64 NameList::headOf(QByteArrayView lower)
+QByteArray NameList::lowerText(int row) const
 {
-  quint64 head = 0;
-  if (!lower.isEmpty())
-    std::memcpy(&head, lower.data(), size_t(std::min<qsizetype>(lower.size(), sizeof head)));
+  return LowerCp1250(nameView(row));
+}
+
+quint64 NameList::headOf(QByteArrayView name)
+{
+  unsigned char bytes[sizeof(quint64)] = {};
+  const qsizetype n = std::min<qsizetype>(name.size(), sizeof bytes);
+  for (qsizetype i = 0; i < n; ++i)
+    bytes[i] = uchar(LowerCp1250(name[i]));
+  quint64 head;
+  std::memcpy(&head, bytes, sizeof head);
   return head;
 }
 
 void NameList::fill(const QList<QByteArray> &names)
 {
-  fill(names.size(), [&names](qsizetype i) { return QByteArrayView(names[i]); });
+  own = RecordList(names);
+  source = &own;
+  wholeRecords = true;
+  fill(own);
 }
 
-void NameList::fill(qsizetype count, const std::function<QByteArrayView(qsizetype)> &nameAt)
+void NameList::fill(const RecordList &records)
 {
-  // Fresh memory is most of what a large list costs, so there is little of it: each name and its
-  // lower-cased copy go, NUL after each, into one buffer that all items share. They go in the
-  // given order, which reads the names in turn; items are then made in list order, so that
-  // neither step jumps about in memory.
-  qsizetype textBytes = 0;
-  for (qsizetype i = 0; i < count; ++i)
-    textBytes += 2 * (nameAt(i).size() + 1);
-  QByteArray texts = LargeBuffer(textBytes);
-  char *const base = texts.isEmpty() ? nullptr : texts.data();
+  fill(records, sortNames(records, &records == &own));
+}
 
-  // Sorted by the heads of the names' keys, comparing whole names only where the heads agree;
-  // names whose keys are equal are the same bytes and keep the given order.
-  struct Row {
-    quint64 head;
-    qsizetype at;  // of the name in `texts`; the lower-cased copy follows its NUL
-    qsizetype size;
-  };
-  LargeVector<Row> order;
-  order.reserve(size_t(count));
-  char *at = base;
-  for (qsizetype i = 0; i < count; ++i) {
-    const QByteArrayView name = nameAt(i);
-    const qsizetype n = name.size();
-    char *lower = at + n + 1;
-    for (qsizetype c = 0; c < n; ++c) {
-      at[c] = name[c];
-      lower[c] = LowerCp1250(name[c]);
-    }
-    at[n] = '\0';
-    lower[n] = '\0';
-    order.push_back({CollationHead(name), at - base, n});
-    at = lower + n + 1;
+void NameList::fill(const RecordList &records, Sorted sorted)
+{
+  if (&records != &own) {
+    own = RecordList();
+    wholeRecords = false;
   }
-  std::sort(order.begin(), order.end(), [base](const Row &a, const Row &b) {
-    if (a.head != b.head)
-      return a.head < b.head;
-    const int c = CollationCompare(QByteArrayView(base + a.at, a.size), QByteArrayView(base + b.at, b.size));
-    return c != 0 ? c < 0 : a.at < b.at;
+  source = &records;
+  beginResetModel();
+  items = std::move(sorted.items);
+  heads = std::move(sorted.heads);
+  endResetModel();
+}
+
+NameList::Sorted NameList::sortNames(const RecordList &records, bool wholeRecords)
+{
+  // Fresh memory is most of what a large list costs, so there is little of it: each item is a
+  // record's slot and a search head, 12 bytes, and the sort works on one 8-byte row per record:
+  // the head of the name's collation key in the high bits, the slot in the low ones. Names whose
+  // heads agree are compared whole; names whose keys are equal are the same bytes and keep store
+  // order (the slot's).
+  const auto nameOf = [&](Slot s) { return nameIn(records, s, wholeRecords); };
+  const Slot slotCount = records.slotCount();
+  const int slotBits = std::max(1, int(std::bit_width(quint64(slotCount))));
+  const quint64 slotMask = (quint64(1) << slotBits) - 1;
+  LargeVector<quint64> order;
+  order.reserve(size_t(records.size()));
+  LargeVector<quint64> headBySlot(slotCount);
+  records.forEachSlot([&](Slot s) {
+    const QByteArrayView name = nameOf(s);
+    order.push_back((CollationHead(name) >> slotBits) << slotBits | s);
+    headBySlot[s] = headOf(name);
+  });
+  std::sort(order.begin(), order.end(), [&](quint64 a, quint64 b) {
+    if ((a >> slotBits) != (b >> slotBits))
+      return a < b;
+    const int c = CollationCompare(nameOf(Slot(a & slotMask)), nameOf(Slot(b & slotMask)));
+    return c != 0 ? c < 0 : a < b;
   });
 
-  LargeVector<Item> sorted;
-  sorted.reserve(order.size());
-  LargeVector<quint64> sortedHeads;
-  sortedHeads.reserve(order.size());
-  for (const Row &row : order) {
-    const char *name = base + row.at;
-    const char *lower = name + row.size + 1;
-    sorted.push_back({SharedPiece(texts, name, row.size), SharedPiece(texts, lower, row.size)});
-    sortedHeads.push_back(headOf(QByteArrayView(lower, row.size)));
-  }
-  beginResetModel();
-  items = std::move(sorted);
-  heads = std::move(sortedHeads);
-  endResetModel();
+  Sorted sorted;
+  sorted.items.resize(order.size());
+  for (size_t i = 0; i < order.size(); ++i)
+    sorted.items[i] = Slot(order[i] & slotMask);
+  LargeVector<quint64>().swap(order);
+  sorted.heads.resize(sorted.items.size());
+  for (size_t i = 0; i < sorted.items.size(); ++i)
+    sorted.heads[i] = headBySlot[sorted.items[i]];
+  return sorted;
+}
+
+int NameList::insertItem(QByteArrayView name, Slot slot)
+{
+  // After the names that sort equal: a saved record comes last in store order too.
+  const auto at = std::upper_bound(items.begin(), items.end(), name, [this](QByteArrayView n, Slot s) {
+    return CollationCompare(n, nameOf(s)) < 0;
+  });
+  const int row = int(at - items.begin());
+  beginInsertRows({}, row, row);
+  heads.insert(heads.begin() + row, headOf(name));
+  items.insert(at, slot);
+  endInsertRows();
+  return row;
 }
 
 int NameList::add(const QByteArray &name)
 {
-  Item item = makeItem(name);
-  const auto at = std::upper_bound(items.begin(), items.end(), name, [](const QByteArray &n, const Item &i) {
-    return CollationCompare(n, i.name) < 0;
-  });
-  const int row = int(at - items.begin());
-  beginInsertRows({}, row, row);
-  heads.insert(heads.begin() + row, headOf(item.lower));
-  items.insert(at, std::move(item));
-  endInsertRows();
-  return row;
+  if (!wholeRecords) {
+    // A list of entries' names gets a list of names of its own from here on.
+    const QList<QByteArray> names = [this] {
+      QList<QByteArray> out;
+      for (int row = 0; row < count(); ++row)
+        out.append(text(row));
+      return out;
+    }();
+    fill(names);
+  }
+  return insertItem(name, own.append(name));
+}
+
+int NameList::add(const QByteArray &name, Slot slot)
+{
+  return insertItem(name, slot);
 }
 
 void NameList::removeAt(int row)
@@ -126,6 +160,8 @@ void NameList::removeAt(int row)
   if (row < 0 || row >= count())
     return;
   beginRemoveRows({}, row, row);
+  if (wholeRecords)
+    own.remove(items[size_t(row)]);
   items.erase(items.begin() + row);
   heads.erase(heads.begin() + row);
   endRemoveRows();
@@ -133,14 +169,64 @@ void NameList::removeAt(int row)
 
 int NameList::findPrefix(QByteArrayView lowerPrefix) const
 {
-  // A name that begins with the prefix has the prefix's first bytes in its head.
+  // A name that begins with the prefix has the prefix's first bytes in its head. The heads are
+  // looked at eight at a time without a branch each, which the compiler turns into vector code.
   const qsizetype n = lowerPrefix.size();
   const qsizetype headBytes = std::min<qsizetype>(n, sizeof(quint64));
   quint64 mask = 0;
   std::memset(&mask, 0xFF, size_t(headBytes));
-  const quint64 want = headOf(lowerPrefix.first(headBytes));
-  for (size_t row = 0; row < heads.size(); ++row)
-    if ((heads[row] & mask) == want && CopyChars(items[row].lower, 1, n) == lowerPrefix)
+  quint64 want = 0;
+  std::memcpy(&want, lowerPrefix.data(), size_t(headBytes));
+  const auto matches = [&](size_t row) {
+    if ((heads[row] & mask) != want)
+      return false;
+    const QByteArrayView name = nameView(int(row));
+    if (name.size() < n)
+      return false;
+    for (qsizetype i = headBytes; i < n; ++i)
+      if (LowerCp1250(name[i]) != lowerPrefix[i])
+        return false;
+    return true;
+  };
+  const quint64 *h = heads.data();
+  const size_t total = heads.size();
+  size_t row = 0;
+  for (; row + 8 <= total; row += 8) {
+    bool any = false;
+    for (size_t k = 0; k < 8; ++k)
+      any |= (h[row + k] & mask) == want;
+    if (!any)
+      continue;
+    for (size_t k = 0; k < 8; ++k)
+      if (matches(row + k))
+        return int(row + k);
+  }
+  for (; row < total; ++row)
+    if (matches(row))
       return int(row);
   return -1;
+}
+
+int NameList::findName(QByteArrayView name) const
+{
+  const auto at = std::lower_bound(items.begin(), items.end(), name, [this](Slot s, QByteArrayView n) {
+    return CollationCompare(nameOf(s), n) < 0;
+  });
+  return at != items.end() && nameOf(*at) == name ? int(at - items.begin()) : -1;
+}
+
+int NameList::firstOfName(int row) const
+{
+  const QByteArrayView name = nameView(row);
+  while (row > 0 && nameView(row - 1) == name)
+    --row;
+  return row;
+}
+
+bool NameList::hasNameIgnoringCase(QByteArrayView name) const
+{
+  const auto at = std::lower_bound(items.begin(), items.end(), name, [this](Slot s, QByteArrayView n) {
+    return CollationCompareIgnoringCase(nameOf(s), n) < 0;
+  });
+  return at != items.end() && CollationCompareIgnoringCase(nameOf(*at), name) == 0;
 }

@@ -39,6 +39,7 @@ private slots:
   void collationAlphabet();
   void collationKeysDiffer();
   void collationWithoutKeys();
+  void collationIgnoringCase();
 };
 
 void TestCp1250::everyByteRoundTrips()
@@ -203,6 +204,24 @@ void TestCp1250::collationWithoutKeys()
         QCOMPARE(headA < headB ? -1 : 1, byKeys);
       else
         QCOMPARE(keyA.left(8).leftJustified(8, '\0'), keyB.left(8).leftJustified(8, '\0'));
+    }
+  }
+}
+
+// The list finds names equal but for case as neighbours: the comparison without the last
+// tie-break must say "equal" for exactly those, and never contradict the full order.
+void TestCp1250::collationIgnoringCase()
+{
+  QList<QByteArray> names = {QByteArray(), cp("ß"), cp("ss"), cp("SS"), cp("Łódź"), cp("łÓdź"), cp("lodz"), cp("a b")};
+  for (int b = 1; b < 256; ++b)
+    names.append(QByteArray(1, char(b)));
+  auto sign = [](int v) { return (v > 0) - (v < 0); };
+  for (const QByteArray &a : names) {
+    for (const QByteArray &b : names) {
+      const int caseless = CollationCompareIgnoringCase(a, b);
+      QCOMPARE(caseless == 0, LowerCp1250(a) == LowerCp1250(b));
+      if (caseless != 0)
+        QCOMPARE(sign(caseless), sign(CollationCompare(a, b)));
     }
   }
 }

@@ -108,7 +108,7 @@ void TestDataFile::read()
     QVERIFY(QDir(dir.path()).mkdir("Vorlyx.DAT"));
   const DataFileContent content = ReadDataFile(path);
   QCOMPARE(int(content.status), status);
-  QCOMPARE(content.records, records);
+  QCOMPARE(content.records.toList(), records);
   // As every QByteArray's data, each record's ends with a NUL.
   for (const QByteArray &record : content.records)
     QCOMPARE(record.constData()[record.size()], '\0');
@@ -152,7 +152,7 @@ void TestDataFile::roundTrip()
   QCOMPARE(WriteDataFile(path, records), DataFileWrite::Written);
   const DataFileContent content = ReadDataFile(path);
   QCOMPARE(int(content.status), int(DataFileContent::Read));
-  QCOMPARE(content.records, records);
+  QCOMPARE(content.records.toList(), records);
 }
 
 // Records read together share memory; each must still behave as a string of its own.
@@ -163,12 +163,12 @@ void TestDataFile::recordsStandAlone()
   writeBytes(path, "first\r\nsecond\nthird");
   QByteArray kept;
   {
-    DataFileContent content = ReadDataFile(path);
-    kept = content.records[1];
-    content.records[0][0] = 'F';
-    content.records[0].append(" and more");
-    content.records[2].prepend("a ");
-    QCOMPARE(content.records, (Lines{"First and more", "second", "a third"}));
+    Lines records = ReadDataFile(path).records.toList();
+    kept = records[1];
+    records[0][0] = 'F';
+    records[0].append(" and more");
+    records[2].prepend("a ");
+    QCOMPARE(records, (Lines{"First and more", "second", "a third"}));
   }
   // Outlives the others; alone now, it may change in place.
   QCOMPARE(kept, QByteArray("second"));
@@ -179,9 +179,9 @@ void TestDataFile::recordsStandAlone()
   QCOMPARE(kept.constData()[kept.size()], '\0');
 
   // A new read leaves records of the old one as they were.
-  Lines old = ReadDataFile(path).records;
+  Lines old = ReadDataFile(path).records.toList();
   writeBytes(path, "new\r\n");
-  const Lines fresh = ReadDataFile(path).records;
+  const Lines fresh = ReadDataFile(path).records.toList();
   QCOMPARE(old, (Lines{"first", "second", "third"}));
   QCOMPARE(fresh, Lines{"new"});
   old.removeFirst();
@@ -215,7 +215,7 @@ void TestDataFile::readOnlyFolderKeepsOldFile()
 
   QCOMPARE(WriteDataFile(path, {"new\xEC"}), DataFileWrite::CannotCreate);
   QCOMPARE(readBytes(path), QByteArray("old\xEC\r\n"));
-  QCOMPARE(WriteDataFile(dir.filePath("Other.DAT"), {}), DataFileWrite::CannotCreate);
+  QCOMPARE(WriteDataFile(dir.filePath("Other.DAT"), QList<QByteArray>{}), DataFileWrite::CannotCreate);
   QVERIFY(!QFile::exists(dir.filePath("Other.DAT")));
 }
 

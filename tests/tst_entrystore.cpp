@@ -3,10 +3,12 @@
 #include "entryrecord.h"
 #include "entrystore.h"
 #include "entryview.h"
+#include "preload.h"
 #include "tst_tmpfs.h"
 
 #include <QDir>
 #include <QFile>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -136,6 +138,34 @@ struct Kwillo {
     items.sort();
     return names == items;
   }
+  // Each item stands for a live record of its own name; the items of one name stand for its
+  // records in store order, so that the lookup from an item finds the name's first record.
+  QString itemsMismatch() const
+  {
+    const NameList &list = store.names();
+    const QList<QByteArray> records = store.Tipsy.toList();
+    QSet<RecordList::Slot> seen;
+    for (int row = 0; row < list.count(); ++row) {
+      const RecordList::Slot slot = list.recordOf(row);
+      const QString at = QStringLiteral("row %1 (%2)").arg(row).arg(Cp1250ToUnicode(list.text(row)));
+      if (!store.Tipsy.has(slot) || seen.contains(slot))
+        return at + QStringLiteral(": no record of its own");
+      seen.insert(slot);
+      if (EntryName(store.Tipsy.at(slot)) != list.text(row))
+        return at + QStringLiteral(": a record of another name");
+      if (row > 0 && list.text(row - 1) == list.text(row) && list.recordOf(row - 1) > slot)
+        return at + QStringLiteral(": out of store order");
+      const auto first = std::find_if(records.begin(), records.end(), [&](const QByteArray &r) {
+        return EntryName(r) == list.text(row);
+      });
+      const qint64 found = store.FindRecord(list.text(row));
+      if (found < 0 || store.Tipsy.at(RecordList::Slot(found)) != *first)
+        return at + QStringLiteral(": lookup misses the first record");
+    }
+    if (seen.size() != records.size())
+      return QStringLiteral("%1 items for %2 records").arg(seen.size()).arg(records.size());
+    return {};
+  }
 };
 
 enum Action { Click, ListEnter, ListOtherKey, SearchEnter, SearchEnterEmptyField, SearchOtherKey };
@@ -165,6 +195,8 @@ private slots:
   void save();
   void saveReplacesOnlyTheExactName();
   void deleteThenSaveStoresAgain();
+  void itemsFollowTheirRecords_data();
+  void itemsFollowTheirRecords();
   void textsOutliveChangesAndReloads();
   void deleteEntry_data();
   void deleteEntry();
@@ -175,6 +207,7 @@ private slots:
   void anotherCopysSaveIsNeverOverwritten();
   void fileGoneMeanwhileIsWrittenAgain();
   void staleTemporaryFilesRemoved();
+  void preloadedFileIsTheOneLoaded();
 };
 
 // --- start
@@ -505,11 +538,11 @@ void TestEntryStore::saveRefused()
     k.store.NewEntry();
   k.view.name = name;
   k.view.setMemoLines(memo);
-  const QList<QByteArray> tipsy = k.store.Tipsy;
+  const QList<QByteArray> tipsy = k.store.Tipsy.toList();
   const QStringList listed = k.listed();
   k.store.SaveEntry();
   QCOMPARE(k.view.messages, QStringList{message});
-  QCOMPARE(k.store.Tipsy, tipsy);
+  QCOMPARE(k.store.Tipsy.toList(), tipsy);
   QCOMPARE(k.listed(), listed);
   QCOMPARE(k.file(), bytes);
   QVERIFY(k.store.TextModified);
@@ -603,6 +636,74 @@ void TestEntryStore::saveReplacesOnlyTheExactName()
   QCOMPARE(k.file(), dat("Abcě1ě\n"));
 }
 
+// Steps: "pick NAME N" selects the Nth item of that name (from 1) and clicks it, "body TEXT"
+// types a one-line body, "name TEXT" the name, "new", "save", "delete" (answered yes).
+void TestEntryStore::itemsFollowTheirRecords_data()
+{
+  QTest::addColumn<QString>("file");
+  QTest::addColumn<QStringList>("steps");
+  QTest::addColumn<QString>("saved");
+  QTest::newRow("delete a later duplicate: the first record goes")
+      << "aě1ě\nběBě\naě2ě\naě3ě\n" << QStringList{"pick a 3", "delete", "pick a 2", "delete"}
+      << "běBě\naě3ě\n";
+  QTest::newRow("save over duplicates, then again")
+      << "aě1ě\naě2ě\nběBě\n" << QStringList{"pick a 2", "body 4", "save", "pick a 1", "body 5", "save"}
+      << "běBě\naě4ě\naě5ě\n";
+  QTest::newRow("names equal but for case")
+      << "Abcě1ě\nabcě2ě\nABCě3ě\n"
+      << QStringList{"pick ABC 1", "delete", "pick abc 1", "name ABC", "save", "pick Abc 1", "delete",
+                     "pick ABC 1", "name Abc", "save"}
+      << "abcě2ě\nABCě2ě\nAbcě2ě\n";
+  QTest::newRow("empty names")
+      << "\něxě\nzěZě\n\n" << QStringList{"pick  2", "delete", "pick  1", "name q", "save", "pick  1", "delete"}
+      << "zěZě\n\nqěxě\n";
+  QTest::newRow("new entries, then a rename and a delete")
+      << "mě1ě\n"
+      << QStringList{"new", "name n", "body N", "save", "pick n 1", "name m", "save", "new", "name o", "save",
+                     "pick m 1", "delete"}
+      << "něNě\noě\n";
+}
+
+void TestEntryStore::itemsFollowTheirRecords()
+{
+  QFETCH(QString, file);
+  QFETCH(QStringList, steps);
+  QFETCH(QString, saved);
+  Kwillo k;
+  k.writeFile(dat(file));
+  k.start();
+  QCOMPARE(k.itemsMismatch(), QString());
+  for (const QString &step : steps) {
+    const QString arg = step.section(u' ', 1);
+    if (step.startsWith(QStringLiteral("pick "))) {
+      const QString name = arg.section(u' ', 0, -2);
+      const int nth = arg.section(u' ', -1).toInt();
+      const QStringList listed = k.listed();
+      int row = -1;
+      for (int seen = 0; seen < nth;)
+        if ((row = int(listed.indexOf(name, row + 1))) < 0 || ++seen == nth)
+          break;
+      QVERIFY2(row >= 0, qPrintable(step));
+      k.store.SelectIndex(row);
+      k.store.ShowSelectedAfterClick();
+    } else if (step.startsWith(QStringLiteral("body "))) {
+      k.view.setMemoLines({arg});
+    } else if (step.startsWith(QStringLiteral("name "))) {
+      k.view.name = arg;
+    } else if (step == QStringLiteral("new")) {
+      k.store.NewEntry();
+    } else if (step == QStringLiteral("save")) {
+      k.store.SaveEntry();
+    } else if (step == QStringLiteral("delete")) {
+      k.view.answers = {ResultYes};
+      k.store.DeleteEntry();
+    }
+    QVERIFY2(k.itemsMismatch().isEmpty(), qPrintable(step + QStringLiteral(": ") + k.itemsMismatch()));
+  }
+  QCOMPARE(k.view.messages, QStringList());
+  QCOMPARE(k.file(), dat(saved));
+}
+
 void TestEntryStore::deleteThenSaveStoresAgain()
 {
   Kwillo k;
@@ -645,7 +746,7 @@ void TestEntryStore::textsOutliveChangesAndReloads()
   Kwillo k;
   k.writeFile(dat("běBě\naěAě\ncěCě\n"));
   k.start();
-  const QByteArray record = k.store.Tipsy[1];
+  const QByteArray record = k.store.Tipsy.toList()[1];
   const QByteArray name = k.store.names().text(0);
   const QByteArray lower = k.store.names().lowerText(0);
   k.view.answers = {6};
@@ -661,7 +762,7 @@ void TestEntryStore::textsOutliveChangesAndReloads()
   QCOMPARE(record, dat("aěAě"));
   QCOMPARE(name, QByteArray("a"));
   QCOMPARE(lower, QByteArray("a"));
-  QCOMPARE(k.store.Tipsy, QList<QByteArray>{dat("zěZě")});
+  QCOMPARE(k.store.Tipsy.toList(), QList<QByteArray>{dat("zěZě")});
   QCOMPARE(k.listed(), QStringList{"z"});
   k.show(QStringLiteral("z"));
   k.view.memo = QStringList{"Z2"};
@@ -745,7 +846,7 @@ void TestEntryStore::readOnlyFolder()
   QCOMPARE(k.view.errors, QStringList{cannotCreate});
   QCOMPARE(k.file(), bytes);
   QVERIFY(k.store.TextModified);
-  QCOMPARE(k.store.Tipsy.last(), dat("aěA2ě"));
+  QCOMPARE(k.store.Tipsy.toList().last(), dat("aěA2ě"));
 
   k.select("b");
   k.view.answers = {6};
@@ -789,7 +890,7 @@ void TestEntryStore::fileCutAtNulIsNeverOverwritten()
                                        "The data file " + k.path +
                                            " could not be read whole at start and was not overwritten"}));
   QCOMPARE(k.file(), bytes);
-  QCOMPARE(k.store.Tipsy, QList<QByteArray>{dat("aěA2ě")});
+  QCOMPARE(k.store.Tipsy.toList(), QList<QByteArray>{dat("aěA2ě")});
 }
 
 // --- two copies of the program on one data file
@@ -832,7 +933,7 @@ void TestEntryStore::anotherCopysSaveIsNeverOverwritten()
     saveNew(b, "BBB");
     QCOMPARE(b.view.errors, QStringList{ChangedByAnother.arg(a.path)});
     QCOMPARE(a.file(), first + dat("AAAěaaaě\n"));
-    QVERIFY(b.store.Tipsy.contains(dat("BBBěbbbě")));
+    QVERIFY(b.store.Tipsy.toList().contains(dat("BBBěbbbě")));
     QVERIFY(!b.store.EntryLoaded);
     // Refused again: it is still not the file B read.
     b.view.errors.clear();
@@ -879,6 +980,33 @@ void TestEntryStore::staleTemporaryFilesRemoved()
     QVERIFY2(!dir.exists(name), qPrintable(name));
   for (const QString &name : others + QStringList{"Vorlyx.DAT.folder"})
     QVERIFY2(dir.exists(name), qPrintable(name));
+}
+
+// The file read and sorted on the start's own thread is the one the store shows, with the same
+// list and records as a load of its own would give.
+void TestEntryStore::preloadedFileIsTheOneLoaded()
+{
+  Kwillo k;
+  k.writeFile(dat("běB1ě\naě1ě\nAě2ě\naě3ě\n\n"));
+  QFile(k.path + QStringLiteral(".aB3xYz")).open(QIODevice::WriteOnly);
+  StartPreload(k.path);
+  StartPreload(k.path + QStringLiteral("2"));  // once per program
+  k.start();
+  QVERIFY(!TakePreload(k.path));  // the store took it
+  QVERIFY(!QFile::exists(k.path + QStringLiteral(".aB3xYz")));
+  QCOMPARE(k.listed(), (QStringList{"", "A", "a", "a", "b"}));
+  QCOMPARE(k.itemsMismatch(), QString());
+  k.show(QStringLiteral("A"));
+  QCOMPARE(k.view.memo, QStringList{"2"});
+  k.view.setMemoLines({"2b"});
+  k.store.SaveEntry();
+  QCOMPARE(k.file(), dat("běB1ě\naě1ě\naě3ě\n\nAě2bě\n"));
+
+  // Taken once: the next load reads the file itself.
+  k.writeFile(dat("zěZě\n"));
+  k.store.LoadEntries();
+  k.store.FillNameList();
+  QCOMPARE(k.listed(), QStringList{"z"});
 }
 
 QTEST_GUILESS_MAIN(TestEntryStore)

@@ -45,6 +45,8 @@ private slots:
   void findPrefix_data();
   void findPrefix();
   void findPrefixAfterChanges();
+  void findName_data();
+  void findName();
 };
 
 void TestNameList::fillSorts_data()
@@ -137,6 +139,43 @@ void TestNameList::texts()
   QCOMPARE(name, cp("ŁÓDŹ"));
   QCOMPARE(lower, cp("łódź"));
   QCOMPARE(list.lowerText(1), cp("żaba"));
+}
+
+void TestNameList::findName_data()
+{
+  QTest::addColumn<QStringList>("names");
+  QTest::addColumn<QString>("name");
+  QTest::addColumn<int>("row");          // first item of exactly this name
+  QTest::addColumn<bool>("caseless");    // some item equal but for case
+  const QStringList names = {"abc", "ABC", "Abc", "abd", "", "", "zz", "łódź", "ŁÓDŹ"};
+  // Listed: "", "", "ABC", "Abc", "abc", "abd", "ŁÓDŹ", "łódź", "zz"
+  QTest::newRow("exact among case variants") << names << "Abc" << 3 << true;
+  QTest::newRow("last of the variants") << names << "abc" << 4 << true;
+  QTest::newRow("only a case variant") << names << "aBc" << -1 << true;
+  QTest::newRow("empty name, first of two") << names << "" << 0 << true;
+  QTest::newRow("polish capitals") << names << "Łódź" << -1 << true;
+  QTest::newRow("polish exact") << names << "łódź" << 7 << true;
+  QTest::newRow("absent, between") << names << "abcd" << -1 << false;
+  QTest::newRow("absent, after all") << names << "zzz" << -1 << false;
+  QTest::newRow("accent is no case") << names << "lodz" << -1 << false;
+  QTest::newRow("empty list") << QStringList() << "a" << -1 << false;
+}
+
+void TestNameList::findName()
+{
+  QFETCH(QStringList, names);
+  QFETCH(QString, name);
+  QFETCH(int, row);
+  QFETCH(bool, caseless);
+  NameList list;
+  list.fill(cpList(names));
+  QCOMPARE(list.findName(cp(name)), row);
+  QCOMPARE(list.hasNameIgnoringCase(cp(name)), caseless);
+  // The same after items came and went before and after it.
+  list.removeAt(list.add(cp("aaa")));
+  list.removeAt(list.add(cp("żżż")));
+  QCOMPARE(list.findName(cp(name)), row);
+  QCOMPARE(list.hasNameIgnoringCase(cp(name)), caseless);
 }
 
 void TestNameList::findPrefix_data()

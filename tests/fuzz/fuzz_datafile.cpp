@@ -86,20 +86,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
   writeRaw(loaded, bytes);
   const DataFileContent first = ReadDataFile(loaded);
   FUZZ_CHECK(first.status == (dataAfterNul ? DataFileContent::CutAtNul : DataFileContent::Read));
-  FUZZ_CHECK(first.records == lines);
-  checkRecords(first.records);
+  FUZZ_CHECK(first.records.toList() == lines);
+  checkRecords(first.records.toList());
 
   const QString saved = scratch().filePath(QStringLiteral("saved.dat"));
   FUZZ_CHECK(WriteDataFile(saved, first.records) == DataFileWrite::Written);
   FUZZ_CHECK(readRaw(saved) == (lines.isEmpty() ? QByteArray() : lines.join("\r\n") + "\r\n"));
   const DataFileContent again = ReadDataFile(saved);
   FUZZ_CHECK(again.status == DataFileContent::Read);
-  FUZZ_CHECK(again.records == first.records);
-  checkRecords(again.records);
+  FUZZ_CHECK(again.records.toList() == lines);
+  checkRecords(again.records.toList());
 
   // A record written to gets memory of its own: the other records keep their bytes, also when
   // the one written to is the last piece left of the shared buffer.
-  QList<QByteArray> records = ReadDataFile(saved).records;
+  QList<QByteArray> records = ReadDataFile(saved).records.toList();
   if (!records.isEmpty()) {
     records.first().append('x');
     FUZZ_CHECK(records.first() == lines.first() + 'x');

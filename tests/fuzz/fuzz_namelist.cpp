@@ -42,6 +42,26 @@ void checkPrefix(const NameList &list, QByteArrayView lowerPrefix)
   FUZZ_CHECK(list.findPrefix(lowerPrefix) == firstMatch(list, lowerPrefix));
 }
 
+// The binary searches against a look at every row: the first item of exactly the name, and
+// whether any item equals it but for case.
+void checkFind(const NameList &list, const QByteArray &name)
+{
+  int first = -1;
+  int last = -1;
+  bool caseless = false;
+  for (int row = 0; row < list.count(); ++row) {
+    if (list.text(row) == name) {
+      first = first < 0 ? row : first;
+      last = row;
+    }
+    caseless = caseless || list.lowerText(row) == LowerCp1250(name);
+  }
+  FUZZ_CHECK(list.findName(name) == first);
+  FUZZ_CHECK(list.hasNameIgnoringCase(name) == caseless);
+  if (last >= 0)
+    FUZZ_CHECK(list.firstOfName(last) == first);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -74,6 +94,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     checkPrefix(list, lower);
     checkPrefix(list, lower + 'a');
     checkPrefix(list, names[i]);
+    checkFind(list, names[i]);
+    checkFind(list, lower);
+    checkFind(list, lower + 'a');
   }
 
   // A name added goes after the names that sort equal; removing it gives back the list.
