@@ -1,14 +1,15 @@
 # Two commands on a fresh Debian 12 machine: `make run` and `make test`.
 JOBS ?= $(shell nproc)
 
-.PHONY: run test deps build build-asan bench clean
+.PHONY: run test test-tsan deps build build-asan build-tsan bench bench-audio clean
 
 run: build
 	./build/kwillo
 
-test: build build-asan
+test: build build-asan build-tsan
 	cd build && ctest --output-on-failure -j$(JOBS)
 	cd build-asan && ctest --output-on-failure -j$(JOBS)
+	cd build-tsan && ctest --output-on-failure -L audio -j$(JOBS)
 
 deps:
 	./tools/install-deps.sh
@@ -22,10 +23,24 @@ build-asan: deps
 	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DKWILLO_SANITIZE=ON
 	cmake --build build-asan -j$(JOBS)
 
+# Third tree with ThreadSanitizer: only the audio library and its tests (ctest label "audio").
+build-tsan: deps
+	cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DKWILLO_TSAN=ON
+	cmake --build build-tsan --target audio_tests -j$(JOBS)
+
+test-tsan: build-tsan
+	cd build-tsan && ctest --output-on-failure -L audio -j$(JOBS)
+
 bench: build
 	./build/bench/kwillo_bench
 	./build/bench/kwillo_startbench
 	./bench/startup.sh ./build/kwillo
 
+# Audio figures (see bench/README.md): CPU against mpg123, loop gap, stop latency. About 4.5 minutes.
+bench-audio: deps
+	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
+	cmake --build build --target kwillo_audiobench -j$(JOBS)
+	./tests/with-pulse.sh ./build/bench/kwillo_audiobench
+
 clean:
-	rm -rf build build-asan
+	rm -rf build build-asan build-tsan
