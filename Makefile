@@ -1,14 +1,15 @@
 # Two commands on a fresh Debian 12 machine: `make run` and `make test`.
 JOBS ?= $(shell nproc)
 
-.PHONY: run test deps build build-asan build-fuzz fuzz fuzz-short bench bench-large package clean
+.PHONY: run test test-tsan deps build build-asan build-tsan build-fuzz fuzz fuzz-short bench bench-large bench-audio package clean
 
 run: build
 	./build/kwillo
 
-test: build build-asan
+test: build build-asan build-tsan
 	cd build && ctest --output-on-failure -j$(JOBS)
 	cd build-asan && ctest --output-on-failure -j$(JOBS)
+	cd build-tsan && ctest --output-on-failure -L audio -j$(JOBS)
 	$(MAKE) fuzz-short
 
 deps:
@@ -39,6 +40,14 @@ fuzz-short: build-fuzz
 package: build
 	cd build && cpack -G DEB
 
+# Fourth tree with ThreadSanitizer: only the audio library and its tests (ctest label "audio").
+build-tsan: deps
+	cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DKWILLO_TSAN=ON
+	cmake --build build-tsan --target audio_tests -j$(JOBS)
+
+test-tsan: build-tsan
+	cd build-tsan && ctest --output-on-failure -L audio -j$(JOBS)
+
 bench: build
 	./build/bench/kwillo_bench
 	./build/bench/kwillo_startbench
@@ -51,5 +60,11 @@ bench-large: build
 	./build/bench/kwillo_startbench --large
 	./bench/startup.sh ./build/kwillo 5 100000 1000000
 
+# Audio figures (see bench/README.md): CPU against mpg123, loop gap, stop latency. About 4.5 minutes.
+bench-audio: deps
+	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
+	cmake --build build --target kwillo_audiobench -j$(JOBS)
+	./tests/with-pulse.sh ./build/bench/kwillo_audiobench
+
 clean:
-	rm -rf build build-asan build-fuzz
+	rm -rf build build-asan build-tsan build-fuzz

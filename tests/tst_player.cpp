@@ -75,6 +75,7 @@ bool waitIdle()
 class TestPlayer : public QObject {
   Q_OBJECT
 private slots:
+  void initTestCase();
   void cleanup();
 
   void initSetsStartValues();
@@ -89,6 +90,15 @@ private slots:
   void thousandStartsAndStops();
   void goingAwayJoinsThePlay();
 };
+
+// The library learns the shared block from its first call, as the program's first track is
+// prepared before any play; until then it keeps a stop for the play to come.
+void TestPlayer::initTestCase()
+{
+  PlayerState state;
+  PlayerInit(state);
+  PlayerGetTime(state);
+}
 
 void TestPlayer::cleanup()
 {
@@ -148,6 +158,8 @@ void TestPlayer::startWhileBusy()
   QCOMPARE(PlayerRequest.ErrorCode.load(), 1);
   QTest::qWait(50);
   QCOMPARE(boxes.shown, QStringList{});
+  // No play really runs: a stop now would be kept for the next one.
+  PlayerRequest.Busy.store(0);
 }
 
 void TestPlayer::stopWhileIdle()

@@ -4,13 +4,14 @@ set -eu
 packages=(
   cmake g++ make pkg-config
   qt6-base-dev            # Qt 6 Widgets, Test, offscreen and xcb platforms
-  libmpg123-dev mpg123    # decoder, audio output and its output modules
-  pulseaudio pulseaudio-utils
+  libmpg123-dev           # libmpg123 (decoder) and libout123 (audio output), with pkg-config files
+  mpg123                  # out123's output modules (pulse, alsa); the player the audio bench compares with
+  pulseaudio pulseaudio-utils  # the audio tests' private sound server; pactl, parec
   xvfb xauth x11-utils openbox
   xdotool                 # finds and drives windows from scripts
   desktop-file-utils      # checks the package's launcher entry
   fonts-liberation        # metric stand-in for Arial
-  lame sox
+  lame sox                # the test tone (tests/data) and the audio bench's music file
   clang libclang-rt-14-dev  # the fuzz build: clang, and libFuzzer with its sanitizer runtimes
 )
 missing=()

@@ -1,0 +1,399 @@
+// The audio library playing through a real PulseAudio server (tests/with-pulse.sh): what the null
+// sink plays is recorded from its monitor and examined. The test file is a 1.5 s tone of 1 kHz at
+// -6 dBFS (tests/data/README.md). Bounds are generous; bench/audiobench measures the figures.
+#include "mp3_fixture.h"
+#include "sinkrecorder.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+
+using namespace mp3test;
+
+namespace {
+
+PlayerRequest request;  // static, all zero at start, as in the program
+
+constexpr double toneMs = 1500;
+constexpr double stopBoundMs = 250;  // stop call to silence
+constexpr double gapBoundMs = 200;   // silence between two repetitions
+
+// The window (1 ms) at which the recording stood at the given time.
+std::int64_t windowAt(const SinkRecorder &recorder, Clock::time_point time)
+{
+  return recorder.framesAt(time) / SinkRecorder::framesPerMs;
+}
+
+// Waits until the recording holds sound after the given window.
+bool waitForSound(const SinkRecorder &recorder, std::int64_t from, milliseconds timeout)
+{
+  const auto deadline = Clock::now() + timeout;
+  while (Clock::now() < deadline) {
+    if (levels::firstLoud(recorder.windowLevels(), from) >= 0)
+      return true;
+    std::this_thread::sleep_for(milliseconds(10));
+  }
+  return false;
+}
+
+// Zero crossings of the left channel per second of sound, over the loud windows first..last:
+// twice the tone's frequency.
+double crossingsPerSecond(const std::vector<std::int16_t> &samples, const std::vector<double> &windows,
+                          std::int64_t first, std::int64_t last)
+{
+  int crossings = 0, loudWindows = 0;
+  for (std::int64_t w = std::max<std::int64_t>(first, 1); w <= last; ++w) {
+    if (windows[std::size_t(w)] < SinkRecorder::quietDb)
+      continue;
+    ++loudWindows;
+    for (std::int64_t f = w * SinkRecorder::framesPerMs; f < (w + 1) * SinkRecorder::framesPerMs; ++f)
+      crossings += (samples[std::size_t(2 * (f - 1))] < 0) != (samples[std::size_t(2 * f)] < 0);
+  }
+  return loudWindows ? crossings * 1000.0 / loudWindows : 0;
+}
+
+// Streams the null sink is playing, as pactl lists them. (popen spawns; QProcess forks, which
+// ThreadSanitizer does not allow in a process with threads.)
+int sinkInputs()
+{
+  FILE *pactl = popen("pactl list short sink-inputs", "r");
+  if (!pactl)
+    return -1;
+  int lines = 0;
+  for (int c; (c = std::fgetc(pactl)) != EOF;)
+    lines += c == '\n';
+  return pclose(pactl) == 0 ? lines : -1;
+}
+
+}  // namespace
+
+class TestMp3Play : public QObject {
+  Q_OBJECT
+private slots:
+  void initTestCase();
+  void playSounds();
+  void stopSilences();
+  void twoRepetitionsFollow();
+  void stopBetweenPlaysSilencesTail();
+  void idleOutputCloses();
+  void stopBeforeDecodingBegan_data();
+  void stopBeforeDecodingBegan();
+  void stopWhileIdleDoesNotAffectNextPlay();
+  void thousandStartStopCycles();
+  void folderWithPolishLetterAndSpace();
+
+private:
+  bool startRecording(SinkRecorder &recorder);
+  QTemporaryDir dir_;
+  QString tone_;
+  double tailMs_ = 0;  // what a play leaves queued at its end, measured by playSounds
+};
+
+bool TestMp3Play::startRecording(SinkRecorder &recorder)
+{
+  std::string error;
+  if (!recorder.start(&error)) {
+    qWarning("%s", error.c_str());
+    return false;
+  }
+  return true;
+}
+
+void TestMp3Play::initTestCase()
+{
+  if (qEnvironmentVariableIsEmpty("PULSE_SERVER"))
+    QFAIL("needs a PulseAudio server with a null sink: run under tests/with-pulse.sh");
+  QVERIFY(dir_.isValid());
+  tone_ = dataFile("tone.mp3");
+  // As the program does (PrepareTrack), before its first play.
+  QByteArray name = QFile::encodeName(tone_);
+  request.FileName = name.constData();
+  double time1 = 0, time2 = 0;
+  QCOMPARE(mp3gettime(&request, &time1, &time2), 0);
+  request.FileName = nullptr;
+}
+
+// The whole tone sounds, once, at its level and frequency; Position counts frames.
+void TestMp3Play::playSounds()
+{
+  SinkRecorder recorder;
+  QVERIFY(startRecording(recorder));
+  Play play(request);
+  play.setFile(tone_);
+  const auto started = Clock::now();
+  play.start();
+  QVERIFY(play.waitIdle(std::chrono::seconds(5)));
+  const auto ended = Clock::now();
+  std::this_thread::sleep_for(milliseconds(700));
+  recorder.stop();
+
+  QCOMPARE(play.errorCode(), 0);
+  QVERIFY2(play.position() >= 57, qPrintable(QString::number(play.position())));  // 1.5 s: 57.4 frames
+  const auto windows = recorder.windowLevels();
+  const std::int64_t first = levels::firstLoud(windows, windowAt(recorder, started));
+  const std::int64_t last = levels::lastLoud(windows);
+  QVERIFY2(first >= 0, "nothing sounded");
+  const double sounded = double(last - first + 1);
+  QVERIFY2(qAbs(sounded - toneMs) < 100, qPrintable(QString("sounded %1 ms").arg(sounded)));
+  const std::int64_t dropout = levels::longestQuietInside(windows);
+  QVERIFY2(dropout < gapBoundMs, qPrintable(QString("silent for %1 ms in the middle").arg(dropout)));
+
+  std::vector<double> loud(windows.begin() + first, windows.begin() + last + 1);
+  std::nth_element(loud.begin(), loud.begin() + loud.size() / 2, loud.end());
+  const double median = loud[loud.size() / 2];
+  QVERIFY2(qAbs(median - -9.0) < 1.0, qPrintable(QString("level %1 dBFS").arg(median)));  // sine of 0.5
+  const double crossings = crossingsPerSecond(recorder.samples(), windows, first + 10, last - 10);
+  QVERIFY2(qAbs(crossings - 2000) < 20, qPrintable(QString("%1 zero crossings a second").arg(crossings)));
+
+  tailMs_ = double(last + 1 - windowAt(recorder, ended));
+  qInfo("start to sound %.0f ms, sounded %.0f ms, still queued when Busy cleared %.0f ms",
+        double(first - windowAt(recorder, started)), sounded, tailMs_);
+}
+
+// A stop in the middle silences the tone at once; the play ends soon after.
+void TestMp3Play::stopSilences()
+{
+  SinkRecorder recorder;
+  QVERIFY(startRecording(recorder));
+  Play play(request);
+  play.setFile(tone_);
+  const auto started = Clock::now();
+  play.start();
+  QVERIFY(waitForSound(recorder, windowAt(recorder, started), std::chrono::seconds(2)));
+  std::this_thread::sleep_for(milliseconds(300));
+  const auto stopped = Clock::now();
+  mp3stop();
+  QVERIFY(play.waitIdle(std::chrono::seconds(1)));
+  const double endedMs = msBetween(stopped, Clock::now());
+  std::this_thread::sleep_for(milliseconds(500));
+  recorder.stop();
+
+  QCOMPARE(play.errorCode(), 0);
+  const auto windows = recorder.windowLevels();
+  const double silentAfterMs = double(levels::lastLoud(windows) + 1 - windowAt(recorder, stopped));
+  qInfo("stop to silence %.0f ms, stop to the play's end %.1f ms", silentAfterMs, endedMs);
+  QVERIFY2(silentAfterMs <= stopBoundMs, qPrintable(QString("%1 ms").arg(silentAfterMs)));
+  QVERIFY2(endedMs <= stopBoundMs, qPrintable(QString("%1 ms").arg(endedMs)));
+  const double sounded = double(levels::lastLoud(windows) - levels::firstLoud(windows, windowAt(recorder, started)));
+  QVERIFY2(sounded < toneMs - 500, qPrintable(QString("sounded %1 ms").arg(sounded)));
+}
+
+// Two plays in a row, the second started as soon as the first cleared Busy: the tone runs on.
+void TestMp3Play::twoRepetitionsFollow()
+{
+  SinkRecorder recorder;
+  QVERIFY(startRecording(recorder));
+  Play play(request);
+  play.setFile(tone_);
+  const auto started = Clock::now();
+  play.start();
+  QVERIFY(play.waitIdle(std::chrono::seconds(5)));
+  play.start();
+  QVERIFY(play.waitIdle(std::chrono::seconds(5)));
+  std::this_thread::sleep_for(milliseconds(700));
+  recorder.stop();
+
+  QCOMPARE(play.errorCode(), 0);
+  auto windows = recorder.windowLevels();
+  windows.erase(windows.begin(), windows.begin() + windowAt(recorder, started));
+  const std::int64_t gap = levels::longestQuietInside(windows);
+  const double sounded = double(levels::lastLoud(windows) - levels::firstLoud(windows) + 1);
+  qInfo("two repetitions: sounded %.0f ms, longest silence between them %lld ms", sounded, (long long)gap);
+  QVERIFY2(gap < gapBoundMs, qPrintable(QString("%1 ms").arg(gap)));
+  QVERIFY2(qAbs(sounded - 2 * toneMs) < 2 * 100 + gapBoundMs, qPrintable(QString("sounded %1 ms").arg(sounded)));
+}
+
+// Between two plays the last one's tail is still queued; a stop there silences it at once.
+void TestMp3Play::stopBetweenPlaysSilencesTail()
+{
+  SinkRecorder recorder;
+  QVERIFY(startRecording(recorder));
+  Play play(request);
+  play.setFile(tone_);
+  const auto started = Clock::now();
+  play.start();
+  QVERIFY(play.waitIdle(std::chrono::seconds(5)));
+  const auto stopped = Clock::now();
+  mp3stop();
+  const double stopMs = msBetween(stopped, Clock::now());
+  std::this_thread::sleep_for(milliseconds(500));
+  recorder.stop();
+
+  const auto windows = recorder.windowLevels();
+  const double silentAfterMs = double(levels::lastLoud(windows) + 1 - windowAt(recorder, stopped));
+  const double sounded = double(levels::lastLoud(windows) - levels::firstLoud(windows, windowAt(recorder, started)) + 1);
+  qInfo("tail left at the end %.0f ms; stop between plays to silence %.0f ms (mp3stop took %.1f ms)",
+        tailMs_, silentAfterMs, stopMs);
+  QVERIFY2(silentAfterMs <= stopBoundMs, qPrintable(QString("%1 ms").arg(silentAfterMs)));
+  // Dropped, not played out: shorter than the tail that a play leaves, and the tone cut short.
+  if (tailMs_ >= 100)
+    QVERIFY2(silentAfterMs < tailMs_ / 2, qPrintable(QString("%1 ms of %2").arg(silentAfterMs).arg(tailMs_)));
+  QVERIFY2(sounded < toneMs - std::min(tailMs_ / 2, 50.0), qPrintable(QString("sounded %1 ms").arg(sounded)));
+}
+
+// The output a play leaves open for the next one is closed after a second without one.
+void TestMp3Play::idleOutputCloses()
+{
+  QCOMPARE(sinkInputs(), 0);
+  Play play(request);
+  play.setFile(tone_);
+  play.start();
+  QVERIFY(play.waitIdle(std::chrono::seconds(5)));
+  QCOMPARE(sinkInputs(), 1);
+  std::this_thread::sleep_for(milliseconds(1500));
+  QCOMPARE(sinkInputs(), 0);
+}
+
+void TestMp3Play::stopBeforeDecodingBegan_data()
+{
+  QTest::addColumn<bool>("stopFirst");
+  QTest::newRow("Busy set, stop, then the thread") << true;
+  QTest::newRow("Busy set, the thread, then stop") << false;
+}
+
+// The program has set Busy and created the thread (or is about to) when the stop comes: the play
+// ends at once, with nothing heard.
+void TestMp3Play::stopBeforeDecodingBegan()
+{
+  QFETCH(bool, stopFirst);
+  SinkRecorder recorder;
+  QVERIFY(startRecording(recorder));
+  Play play(request);
+  play.setFile(tone_);
+  const auto started = Clock::now();
+  request.ErrorCode.store(0);
+  request.Position.store(0);
+  request.Busy.store(1, std::memory_order_release);
+  if (stopFirst) {
+    mp3stop();
+    play.thread() = std::thread(mp3play, &request);
+  } else {
+    play.thread() = std::thread(mp3play, &request);
+    mp3stop();
+  }
+  QVERIFY(play.waitIdle(std::chrono::seconds(1)));
+  const double endedMs = msBetween(started, Clock::now());
+  std::this_thread::sleep_for(milliseconds(300));
+  recorder.stop();
+
+  QCOMPARE(play.errorCode(), 0);
+  qInfo("the play ended %.1f ms after its start", endedMs);
+  QVERIFY2(endedMs < stopBoundMs, qPrintable(QString("%1 ms").arg(endedMs)));
+  const auto windows = recorder.windowLevels();
+  if (stopFirst) {
+    QCOMPARE(play.position(), 0);
+    QCOMPARE(levels::firstLoud(windows, windowAt(recorder, started)), std::int64_t(-1));
+  } else {
+    QVERIFY(levels::lastLoud(windows) < windowAt(recorder, started) + std::int64_t(stopBoundMs));
+  }
+}
+
+// A stop while nothing plays changes nothing for the next play.
+void TestMp3Play::stopWhileIdleDoesNotAffectNextPlay()
+{
+  QCOMPARE(request.Busy.load(), 0);
+  mp3stop();
+  mp3stop();
+  SinkRecorder recorder;
+  QVERIFY(startRecording(recorder));
+  Play play(request);
+  play.setFile(tone_);
+  const auto started = Clock::now();
+  play.start();
+  std::this_thread::sleep_for(milliseconds(800));
+  QVERIFY2(play.busy(), "the play ended early");
+  mp3stop();
+  QVERIFY(play.waitIdle(std::chrono::seconds(1)));
+  recorder.stop();
+
+  QCOMPARE(play.errorCode(), 0);
+  const auto windows = recorder.windowLevels();
+  const double sounded = double(levels::lastLoud(windows) - levels::firstLoud(windows, windowAt(recorder, started)) + 1);
+  QVERIFY2(sounded > 600, qPrintable(QString("sounded %1 ms").arg(sounded)));
+}
+
+// Start then stop, a thousand times, the stop coming at every stage of a play: every play ends,
+// without error, and the library still plays afterwards. A watchdog ends the process if one hangs.
+void TestMp3Play::thousandStartStopCycles()
+{
+  std::atomic<Clock::rep> progress{Clock::now().time_since_epoch().count()};
+  std::atomic<bool> done{false};
+  std::thread watchdog([&] {
+    while (!done.load()) {
+      std::this_thread::sleep_for(milliseconds(100));
+      if (Clock::now().time_since_epoch().count() - progress.load() > Clock::duration(std::chrono::seconds(10)).count()) {
+        std::fprintf(stderr, "watchdog: a start-then-stop cycle has hung for 10 s\n");
+        std::abort();
+      }
+    }
+  });
+  struct Finish {
+    std::atomic<bool> &done;
+    std::thread &watchdog;
+    ~Finish()
+    {
+      done.store(true);
+      watchdog.join();
+    }
+  } finish{done, watchdog};
+
+  const int delaysUs[] = {0, 0, 0, 0, 20, 100, 300, 1000, 3000, 10000, 30000};
+  Play play(request);
+  play.setFile(tone_);
+  double slowestMs = 0;
+  const auto began = Clock::now();
+  for (int cycle = 0; cycle < 1000; ++cycle) {
+    play.start();
+    const int delayUs = delaysUs[cycle % std::size(delaysUs)];
+    if (delayUs > 0)
+      std::this_thread::sleep_for(std::chrono::microseconds(delayUs));
+    const auto stopped = Clock::now();
+    mp3stop();
+    play.join();
+    slowestMs = std::max(slowestMs, msBetween(stopped, Clock::now()));
+    QCOMPARE(request.Busy.load(), 0);
+    QCOMPARE(play.errorCode(), 0);
+    progress.store(Clock::now().time_since_epoch().count());
+  }
+  qInfo("1000 cycles in %.1f s, slowest stop to end %.1f ms", msBetween(began, Clock::now()) / 1000, slowestMs);
+
+  play.start();
+  std::this_thread::sleep_for(milliseconds(300));
+  QVERIFY2(play.busy(), "the library no longer plays");
+  mp3stop();
+  QVERIFY(play.waitIdle(std::chrono::seconds(1)));
+  QCOMPARE(play.errorCode(), 0);
+}
+
+// FileName in the system's encoding: a folder with "ż" and a space.
+void TestMp3Play::folderWithPolishLetterAndSpace()
+{
+  const QString folder = dir_.path() + QStringLiteral("/Muzyka żółta i ż");
+  QVERIFY(QDir().mkpath(folder));
+  const QString path = folder + QStringLiteral("/pieśń ż.mp3");
+  QVERIFY(QFile::copy(tone_, path));
+
+  SinkRecorder recorder;
+  QVERIFY(startRecording(recorder));
+  Play play(request);
+  play.setFile(path);
+  QVERIFY(QByteArray(request.FileName).contains("\xc5\xbc"));  // ż in UTF-8
+  const auto started = Clock::now();
+  play.start();
+  QVERIFY(play.waitIdle(std::chrono::seconds(5)));
+  std::this_thread::sleep_for(milliseconds(700));
+  recorder.stop();
+
+  QCOMPARE(play.errorCode(), 0);
+  const auto windows = recorder.windowLevels();
+  const double sounded = double(levels::lastLoud(windows) - levels::firstLoud(windows, windowAt(recorder, started)) + 1);
+  QVERIFY2(qAbs(sounded - toneMs) < 100, qPrintable(QString("sounded %1 ms").arg(sounded)));
+}
+
+QTEST_GUILESS_MAIN(TestMp3Play)
+#include "tst_mp3play.moc"
