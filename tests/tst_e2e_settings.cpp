@@ -64,6 +64,8 @@ private slots:
   void restoredSelection();
   void restoredLook_data();
   void restoredLook();
+  void restoredMusic_data();
+  void restoredMusic();
   void noEntriesNoConversion();
 
   void closeRefusedStillSaves();
@@ -235,6 +237,44 @@ void TestE2eSettings::restoredLook()
   w.close();
   QCOMPARE(IniValue(p, key), written);
   QCOMPARE(modals.seen, QStringList());
+}
+
+void TestE2eSettings::restoredMusic_data()
+{
+  QTest::addColumn<QByteArray>("mode");
+  QTest::addColumn<bool>("plays");
+  QTest::addColumn<QString>("modeAfter");
+  QTest::newRow("play") << QByteArray("play") << true << "play";
+  QTest::newRow("Play is not play") << QByteArray("Play") << false << "stop";
+  QTest::newRow("stop") << QByteArray("stop") << false << "stop";
+}
+
+// A stored music file that is there is taken up at start, and played again only when the mode
+// says exactly "play". The file is no MP3, so the play ends at once with its error, told once.
+void TestE2eSettings::restoredMusic()
+{
+  QFETCH(QByteArray, mode);
+  QFETCH(bool, plays);
+  QFETCH(QString, modeAfter);
+  Program p(FiveEntries);
+  const QString music = QDir(p.dirPath()).filePath(QStringLiteral("muzyka ż.mp3"));
+  {
+    QFile file(music);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("no sound here\n");
+  }
+  WriteIni(p, main("mode_Caption=" + mode + "\r\nOpenMP3_FileName=" + music.toUtf8() + "\r\n"));
+  Modals modals;
+  QVERIFY(p.show());
+  TForm1 &w = p.w();
+  QCOMPARE(w.mp3FileName(), music);
+  const QStringList told = {QStringLiteral("Error: File not exist or MP3 Header Error")};
+  if (plays)
+    QTRY_COMPARE_WITH_TIMEOUT(modals.seen, told, 5000);
+  QTest::qWait(100);  // no second report follows
+  QCOMPARE(modals.seen, plays ? told : QStringList());
+  QVERIFY(!w.playRequested());
+  QCOMPARE(w.mode->text(), modeAfter);
 }
 
 void TestE2eSettings::noEntriesNoConversion()
