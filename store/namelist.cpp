@@ -176,7 +176,8 @@ int NameList::findPrefix(QByteArrayView lowerPrefix) const
   quint64 mask = 0;
   std::memset(&mask, 0xFF, size_t(headBytes));
   quint64 want = 0;
-  std::memcpy(&want, lowerPrefix.data(), size_t(headBytes));
+  if (headBytes > 0)  // an empty prefix may have no data at all
+    std::memcpy(&want, lowerPrefix.data(), size_t(headBytes));
   const auto matches = [&](size_t row) {
     if ((heads[row] & mask) != want)
       return false;
