@@ -1,5 +1,6 @@
 #include "datafile.h"
 #include "tst_tmpfs.h"
+#include "test_files.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,19 +10,6 @@
 namespace {
 
 using Lines = QList<QByteArray>;
-
-void writeBytes(const QString &path, const QByteArray &bytes)
-{
-  QFile file(path);
-  QVERIFY(file.open(QIODevice::WriteOnly));
-  QCOMPARE(file.write(bytes), bytes.size());
-}
-
-QByteArray readBytes(const QString &path)
-{
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
 
 }  // namespace
 

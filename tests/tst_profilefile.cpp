@@ -1,6 +1,7 @@
 #include "profilefile.h"
 #include "firstrun_ini.h"
 #include "tst_tmpfs.h"
+#include "test_files.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,19 +13,6 @@ namespace {
 using Lines = QList<QByteArray>;
 // One edit: {"write", section, key, value} or {"remove", section}.
 using Edits = QList<QStringList>;
-
-void writeBytes(const QString &path, const QByteArray &bytes)
-{
-  QFile file(path);
-  QVERIFY(file.open(QIODevice::WriteOnly));
-  QCOMPARE(file.write(bytes), bytes.size());
-}
-
-QByteArray readBytes(const QString &path)
-{
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
 
 void apply(ProfileFile &file, const Edits &edits)
 {

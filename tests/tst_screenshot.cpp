@@ -7,6 +7,7 @@
 #include "skinstyle.h"
 #include "wiad.h"
 #include "wiad_tn.h"
+#include "xdotool.h"
 
 #include <QApplication>
 #include <QProcess>
@@ -36,27 +37,6 @@ QPoint knobPixel()
 QImage grabScreen()
 {
   return QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
-}
-
-// Runs xdotool with these commands and waits for it while the window handles what it sends.
-bool xdotool(const QStringList &commands)
-{
-  QProcess tool;
-  tool.start(QStringLiteral("xdotool"), commands);
-  if (!tool.waitForStarted())
-    return false;
-  QDeadlineTimer deadline(20000);
-  while (tool.state() != QProcess::NotRunning && !deadline.hasExpired())
-    QTest::qWait(20);
-  return tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
-}
-
-QStringList dragCommands(QPoint from, QPoint to)
-{
-  const QPoint mid = (from + to) / 2;
-  const auto at = [](QPoint p) { return QStringList{"mousemove", QString::number(p.x()), QString::number(p.y())}; };
-  return at(from) + QStringList{"sleep", "0.2", "mousedown", "1", "sleep", "0.2"} + at(mid) +
-         QStringList{"sleep", "0.2"} + at(to) + QStringList{"sleep", "0.2", "mouseup", "1", "sleep", "0.2"};
 }
 
 }  // namespace

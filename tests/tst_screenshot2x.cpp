@@ -5,6 +5,7 @@
 #include "forms.h"
 #include "main.h"
 #include "skin.h"
+#include "xdotool.h"
 
 #include <QApplication>
 #include <QHash>
@@ -30,27 +31,6 @@ QImage grabScreen()
 QImage densePicture(const QString &name)
 {
   return QImage(QStringLiteral(":/skin/%1@2x.png").arg(name)).convertToFormat(QImage::Format_RGB32);
-}
-
-bool xdotool(const QStringList &commands)
-{
-  QProcess tool;
-  tool.start(QStringLiteral("xdotool"), commands);
-  if (!tool.waitForStarted())
-    return false;
-  QDeadlineTimer deadline(20000);
-  while (tool.state() != QProcess::NotRunning && !deadline.hasExpired())
-    QTest::qWait(20);
-  return tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
-}
-
-// A drag with the real pointer, in the screen's pixels.
-QStringList dragCommands(QPoint from, QPoint to)
-{
-  const QPoint mid = (from + to) / 2;
-  const auto at = [](QPoint p) { return QStringList{"mousemove", QString::number(p.x()), QString::number(p.y())}; };
-  return at(from) + QStringList{"sleep", "0.2", "mousedown", "1", "sleep", "0.2"} + at(mid) +
-         QStringList{"sleep", "0.2"} + at(to) + QStringList{"sleep", "0.2", "mouseup", "1", "sleep", "0.2"};
 }
 
 }  // namespace
