@@ -27,6 +27,17 @@ unset DISPLAY  # no X11 session to look for, no dbus autolaunch
 export XDG_RUNTIME_DIR="$dir" PULSE_RUNTIME_PATH="$dir/runtime" PULSE_STATE_PATH="$dir/state"
 export PULSE_SERVER="unix:$dir/native" PULSE_COOKIE="$dir/cookie"
 
+# No shared memory between the server and its clients: audio goes over the socket. With memfd
+# blocks, many short-lived streams (a thousand start-stop cycles) hit a PulseAudio 16 fault
+# ("Cannot send block reference with non-registered memfd ID", then an assertion that ends the
+# server). The null sink needs no zero-copy transfer.
+cat > "$dir/client.conf" <<EOF
+autospawn = no
+enable-shm = no
+enable-memfd = no
+EOF
+export PULSE_CLIENTCONFIG="$dir/client.conf"
+
 cat > "$dir/server.pa" <<EOF
 load-module module-native-protocol-unix auth-anonymous=1 auth-cookie=$dir/cookie socket=$dir/native
 load-module module-null-sink sink_name=null format=s16le rate=44100 channels=2
@@ -35,7 +46,7 @@ EOF
 
 # -n: none of the system's start-up script (no hardware detection); only ours.
 pulseaudio --daemonize=no --system=false --exit-idle-time=-1 --use-pid-file=no \
-  -n -F "$dir/server.pa" --log-target=file:"$dir/server.log" &
+  --disable-shm=yes --enable-memfd=no -n -F "$dir/server.pa" --log-target=file:"$dir/server.log" &
 server_pid=$!
 
 for _ in $(seq 100); do
