@@ -2,6 +2,7 @@
 
 #include "bytebuffer.h"
 #include "durablefile.h"
+#include "twoparts.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -67,6 +68,22 @@ void forEachLine(const char *begin, const char *end, Line line)
   }
 }
 
+// The first line's start at or after `from` (which is past the data's beginning), or `end`: the
+// place after a line end, where CR LF counts as one. A line end just before `from` makes `from`
+// a start.
+const char *lineStartFrom(const char *from, const char *end)
+{
+  const char *at = from - 1;
+  const void *found = std::memchr(at, '\n', size_t(end - at));
+  const char *lf = found ? static_cast<const char *>(found) : end;
+  // A CR before that LF ends a line first; CR LF ends it after the LF.
+  if (const void *cr = std::memchr(at, '\r', size_t(lf - at))) {
+    const char *p = static_cast<const char *>(cr);
+    return p + 1 < end && p[1] == '\n' ? p + 2 : p + 1;
+  }
+  return lf == end ? end : lf + 1;
+}
+
 #ifdef Q_OS_UNIX
 
 DataFileStamp stampOf(const struct stat &st)
@@ -108,10 +125,42 @@ private:
   int fd;
 };
 
-// The file's bytes in one buffer of their own. It is opened without waiting (a FIFO would
-// hold open() until a writer came) and read only when it is a regular file (a device such as
-// /dev/zero never ends).
-DataFileContent::Status readWhole(const QString &path, QByteArray &data, DataFileStamp &stamp)
+// Reads [from, to) of the file to the same offsets of `data`, in pieces that are looked at for a
+// NUL while they are still in the cache. Stops early at the file's end.
+struct PartRead {
+  qsizetype got = 0;   // bytes read
+  qsizetype nul = -1;  // offset of the first NUL read, or -1
+  bool failed = false;
+};
+PartRead readPart(int fd, char *data, qsizetype from, qsizetype to)
+{
+  constexpr qsizetype Piece = 1 << 20;
+  PartRead part;
+  qsizetype at = from;
+  while (at < to) {
+    const ssize_t n = ::pread(fd, data + at, size_t(std::min(Piece, to - at)), off_t(at));
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n < 0) {
+      part.failed = true;
+      break;
+    }
+    if (n == 0)
+      break;
+    if (part.nul < 0)
+      if (const void *nul = std::memchr(data + at, '\0', size_t(n)))
+        part.nul = static_cast<const char *>(nul) - data;
+    at += n;
+  }
+  part.got = at - from;
+  return part;
+}
+
+// The file's bytes in one buffer of their own, and the offset of the first NUL in them (or -1).
+// It is opened without waiting (a FIFO would hold open() until a writer came) and read only
+// when it is a regular file (a device such as /dev/zero never ends).
+DataFileContent::Status readWhole(const QString &path, QByteArray &data, qsizetype &firstNul,
+                                  DataFileStamp &stamp)
 {
   int raw;
   do
@@ -125,22 +174,38 @@ DataFileContent::Status readWhole(const QString &path, QByteArray &data, DataFil
     return DataFileContent::Unreadable;
 
   // One byte to spare shows a file that grew since fstat; it then grows the buffer.
-  data = LargeBuffer(qsizetype(st.st_size) + 1);
-  qsizetype got = 0;
+  const qsizetype size = qsizetype(st.st_size);
+  data = LargeBuffer(size + 1);
+  const qsizetype half = size >= TwoPartsMinimumBytes ? size / 2 : size;
+  PartRead parts[2];
+  char *const bytes = data.data();
+  const auto readHalf = [&](int i) {
+    parts[i] = i == 0 ? readPart(fd.get(), bytes, 0, half) : readPart(fd.get(), bytes, half, size);
+  };
+  if (half < size)
+    InTwoParts(readHalf);
+  else
+    readHalf(0);
+  if (parts[0].failed || parts[1].failed)
+    return DataFileContent::Unreadable;
+  // A first half cut short means the file shrank meanwhile: what the second read is dropped.
+  const bool whole = parts[0].got == half;
+  qsizetype got = whole ? half + parts[1].got : parts[0].got;
+  firstNul = parts[0].nul >= 0 || !whole ? parts[0].nul : parts[1].nul;
   for (;;) {
     if (got == data.size()) {
       if (got > MaxDataFileSize)
         return DataFileContent::Unreadable;
       data.resize(std::min<qsizetype>(2 * got, MaxDataFileSize + 1));
     }
-    const ssize_t n = ::read(fd.get(), data.data() + got, size_t(data.size() - got));
-    if (n < 0 && errno == EINTR)
-      continue;
-    if (n < 0)
+    const PartRead more = readPart(fd.get(), data.data(), got, data.size());
+    if (more.failed)
       return DataFileContent::Unreadable;
-    if (n == 0)
+    if (firstNul < 0)
+      firstNul = more.nul;
+    got += more.got;
+    if (got < data.size())
       break;
-    got += n;
   }
   data.resize(got);
   if (::fstat(fd.get(), &st) != 0)
@@ -163,7 +228,8 @@ bool currentStamp(const QString &path, DataFileStamp &stamp)
   return true;
 }
 
-DataFileContent::Status readWhole(const QString &path, QByteArray &data, DataFileStamp &stamp)
+DataFileContent::Status readWhole(const QString &path, QByteArray &data, qsizetype &firstNul,
+                                  DataFileStamp &stamp)
 {
   const QFileInfo info(path);
   if (!info.exists())
@@ -176,6 +242,7 @@ DataFileContent::Status readWhole(const QString &path, QByteArray &data, DataFil
   data = file.read(MaxDataFileSize + 1);
   if (file.error() != QFileDevice::NoError || data.size() > MaxDataFileSize)
     return DataFileContent::Unreadable;
+  firstNul = data.indexOf('\0');
   currentStamp(path, stamp);
   return DataFileContent::Read;
 }
@@ -200,33 +267,44 @@ DataFileContent ReadDataFile(const QString &path)
   DataFileContent content;
   try {
     QByteArray data;
-    content.status = readWhole(path, data, content.stamp);
+    qsizetype firstNul = -1;
+    content.status = readWhole(path, data, firstNul, content.stamp);
     if (content.status != DataFileContent::Read)
       return content;
     // The records are places in the buffer rather than copies or pieces: 8 bytes each. Each
     // line's end (or the NUL that cut the data, or the buffer's own) becomes a NUL, so that a
     // record handed out later is a piece of the buffer with the NUL a QByteArray needs.
     char *bytes = data.isEmpty() ? nullptr : data.data();
-    bool cut = false;
-    const char *end = endAtNul(QByteArrayView(bytes, data.size()), &cut);
-    bool tooMany = false;
-    LargeVector<RecordList::Place> places;
-    // About 300 bytes a record is usual; a guess only spares most of the regrowth.
-    places.reserve(size_t(std::min<qsizetype>(data.size() / 256 + 16, MaxDataFileLines)));
-    forEachLine(bytes, end, [&](const char *start, const char *stop) {
-      if (qsizetype(places.size()) == MaxDataFileLines) {
-        tooMany = true;
-        return false;
-      }
-      bytes[stop - bytes] = '\0';
-      places.push_back({quint32(start - bytes), quint32(stop - start)});
-      return true;
-    });
-    if (tooMany) {
+    const char *end = bytes + (firstNul >= 0 ? firstNul : data.size());
+    const bool cut = firstNul >= 0 && firstNul + 1 < data.size();
+    // A large file is split in two parts at once, the second beginning at a line's start.
+    const char *middle = end - bytes >= TwoPartsMinimumBytes ? lineStartFrom(bytes + (end - bytes) / 2, end) : end;
+    LargeVector<RecordList::Place> parts[2];
+    const auto split = [&](int i) {
+      LargeVector<RecordList::Place> &places = parts[i];
+      const char *from = i == 0 ? bytes : middle;
+      const char *to = i == 0 ? middle : end;
+      // About 300 bytes a record is usual; a guess only spares most of the regrowth.
+      places.reserve(size_t(std::min<qsizetype>((to - from) / 256 + 16, MaxDataFileLines)));
+      forEachLine(from, to, [&](const char *start, const char *stop) {
+        if (qsizetype(places.size()) > MaxDataFileLines)
+          return false;
+        bytes[stop - bytes] = '\0';
+        places.push_back({quint32(start - bytes), quint32(stop - start)});
+        return true;
+      });
+    };
+    if (middle < end)
+      InTwoParts(split);
+    else
+      split(0);
+    if (qsizetype(parts[0].size() + parts[1].size()) > MaxDataFileLines) {
       content.status = DataFileContent::Unreadable;
       return content;
     }
-    content.records = RecordList(std::move(data), std::move(places));
+    parts[0].insert(parts[0].end(), parts[1].begin(), parts[1].end());
+    LargeVector<RecordList::Place>().swap(parts[1]);
+    content.records = RecordList(std::move(data), std::move(parts[0]));
     content.status = cut ? DataFileContent::CutAtNul : DataFileContent::Read;
   } catch (const std::bad_alloc &) {
     content.records = RecordList();

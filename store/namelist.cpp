@@ -2,6 +2,7 @@
 
 #include "cp1250.h"
 #include "entryrecord.h"
+#include "twoparts.h"
 
 #include <algorithm>
 #include <bit>
@@ -95,26 +96,45 @@ NameList::Sorted NameList::sortNames(const RecordList &records, bool wholeRecord
   const Slot slotCount = records.slotCount();
   const int slotBits = std::max(1, int(std::bit_width(quint64(slotCount))));
   const quint64 slotMask = (quint64(1) << slotBits) - 1;
-  LargeVector<quint64> order;
-  order.reserve(size_t(records.size()));
-  LargeVector<quint64> headBySlot(slotCount);
-  records.forEachSlot([&](Slot s) {
-    const QByteArrayView name = nameOf(s);
-    order.push_back((CollationHead(name) >> slotBits) << slotBits | s);
-    headBySlot[s] = headOf(name);
-  });
-  std::sort(order.begin(), order.end(), [&](quint64 a, quint64 b) {
+  const auto less = [&](quint64 a, quint64 b) {
     if ((a >> slotBits) != (b >> slotBits))
       return a < b;
     const int c = CollationCompare(nameOf(Slot(a & slotMask)), nameOf(Slot(b & slotMask)));
     return c != 0 ? c < 0 : a < b;
-  });
+  };
+  // A long list is sorted in two halves of the slots at once, then merged: the order is total
+  // (equal names by slot), so the result is the same.
+  const Slot half = slotCount >= TwoPartsMinimumItems ? slotCount / 2 : slotCount;
+  LargeVector<quint64> parts[2];
+  LargeVector<quint64> headBySlot(slotCount);
+  const auto sortPart = [&](int i) {
+    const Slot from = i == 0 ? 0 : half;
+    const Slot to = i == 0 ? half : slotCount;
+    LargeVector<quint64> &order = parts[i];
+    order.reserve(to - from);
+    for (Slot s = from; s < to; ++s) {
+      if (!records.has(s))
+        continue;
+      const QByteArrayView name = nameOf(s);
+      order.push_back((CollationHead(name) >> slotBits) << slotBits | s);
+      headBySlot[s] = headOf(name);
+    }
+    std::sort(order.begin(), order.end(), less);
+  };
+  if (half < slotCount)
+    InTwoParts(sortPart);
+  else
+    sortPart(0);
 
   Sorted sorted;
-  sorted.items.resize(order.size());
-  for (size_t i = 0; i < order.size(); ++i)
-    sorted.items[i] = Slot(order[i] & slotMask);
-  LargeVector<quint64>().swap(order);
+  sorted.items.resize(parts[0].size() + parts[1].size());
+  const LargeVector<quint64> &first = parts[0], &second = parts[1];
+  for (size_t i = 0, j = 0, k = 0; k < sorted.items.size(); ++k) {
+    const bool fromSecond = i == first.size() || (j < second.size() && less(second[j], first[i]));
+    sorted.items[k] = Slot((fromSecond ? second[j++] : first[i++]) & slotMask);
+  }
+  for (LargeVector<quint64> &part : parts)
+    LargeVector<quint64>().swap(part);
   sorted.heads.resize(sorted.items.size());
   for (size_t i = 0; i < sorted.items.size(); ++i)
     sorted.heads[i] = headBySlot[sorted.items[i]];

@@ -1,4 +1,5 @@
 #include "datafile.h"
+#include "twoparts.h"
 #include "tst_tmpfs.h"
 #include "test_files.h"
 
@@ -20,6 +21,8 @@ private slots:
   void split();
   void read_data();
   void read();
+  void readLargeInTwoParts_data();
+  void readLargeInTwoParts();
   void write_data();
   void write();
   void roundTrip();
@@ -100,6 +103,45 @@ void TestDataFile::read()
   // As every QByteArray's data, each record's ends with a NUL.
   for (const QByteArray &record : content.records)
     QCOMPARE(record.constData()[record.size()], '\0');
+}
+
+// A large file is split in two parts at once, the second from the first line start after the
+// middle: wherever a line end falls about the middle, the records are those of a plain split.
+void TestDataFile::readLargeInTwoParts_data()
+{
+  QTest::addColumn<QByteArray>("middle");  // put about the middle, between two long lines
+  QTest::addColumn<bool>("lastLineEnds");
+  QTest::newRow("CR LF") << QByteArray("\r\n") << true;
+  QTest::newRow("CR") << QByteArray("a\rb") << true;
+  QTest::newRow("LF") << QByteArray("a\nb") << true;
+  QTest::newRow("CR CR LF") << QByteArray("\r\r\n") << true;
+  QTest::newRow("LF CR") << QByteArray("\n\r") << true;
+  QTest::newRow("empty line") << QByteArray("\r\n\r\n") << false;
+  QTest::newRow("no line end after the middle") << QByteArray("m") << false;
+  // What is split ends at the NUL, so its middle is in the first line.
+  QTest::newRow("NUL") << QByteArray("\r\nz\0y\r\n", 7) << true;
+}
+
+void TestDataFile::readLargeInTwoParts()
+{
+  QFETCH(QByteArray, middle);
+  QFETCH(bool, lastLineEnds);
+  QTemporaryDir dir;
+  const QString path = dir.filePath("Vorlyx.DAT");
+  const qsizetype size = 2 * TwoPartsMinimumBytes + 64;
+  for (qsizetype shift = -3; shift <= 2; ++shift) {
+    const qsizetype before = size / 2 + shift - 1;
+    QByteArray bytes = QByteArray(before - 2, 'p') + "\r\n" + middle;
+    bytes += QByteArray(size - bytes.size() - 2, 's') + (lastLineEnds ? "\r\n" : "ss");
+    writeBytes(path, bytes);
+    bool cut = false;
+    const Lines expected = SplitDataLines(bytes, &cut);
+    const DataFileContent content = ReadDataFile(path);
+    QCOMPARE(int(content.status), int(cut ? DataFileContent::CutAtNul : DataFileContent::Read));
+    QCOMPARE(content.records.toList(), expected);
+    for (const QByteArray &record : content.records)
+      QCOMPARE(record.constData()[record.size()], '\0');
+  }
 }
 
 void TestDataFile::write_data()

@@ -5,6 +5,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <numeric>
+
 namespace {
 
 QByteArray cp(const QString &text)
@@ -38,6 +40,7 @@ class TestNameList : public QObject {
 private slots:
   void fillSorts_data();
   void fillSorts();
+  void longListSortsInHalves();
   void addAtSortedPlace_data();
   void addAtSortedPlace();
   void removeAt();
@@ -75,6 +78,28 @@ void TestNameList::fillSorts()
   list.fill(cpList({"old"}));
   list.fill(cpList(store));
   QCOMPARE(shown(list), listed);
+}
+
+// A long list is sorted in two halves at once and merged; equal names still keep store order
+// across the halves.
+void TestNameList::longListSortsInHalves()
+{
+  const QStringList pool{"żaba", "Żaba", "zebra", "Łódź", "łódź", "abcdefghija", "ABCDEFGHIJÁ", "abcdefghij",
+                         "ß", "ssa", "", "10", " a", "Ćma", "cebula"};
+  QList<QByteArray> names;
+  for (qint64 i = 0; i < 3 * 65536; ++i)
+    names.append(cp(pool[(i * 7919) % pool.size()] + QString::number((i * 104729) % 97)));
+  // Slots are store order: the reference is a stable sort of them.
+  QList<NameList::Slot> expected(names.size());
+  std::iota(expected.begin(), expected.end(), NameList::Slot(0));
+  std::stable_sort(expected.begin(), expected.end(),
+                   [&](NameList::Slot a, NameList::Slot b) { return CollationCompare(names[a], names[b]) < 0; });
+  NameList list;
+  list.fill(names);
+  QList<NameList::Slot> listed;
+  for (int row = 0; row < list.count(); ++row)
+    listed.append(list.recordOf(row));
+  QCOMPARE(listed, expected);
 }
 
 void TestNameList::addAtSortedPlace_data()

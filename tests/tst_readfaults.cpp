@@ -1,10 +1,11 @@
 // Failures of the system calls behind reading the data file, made to happen for real: this
-// program's own open() and read() stand in front of the C library's and fail on request for
+// program's own open() and read() (and pread()) stand in front of the C library's and fail on request for
 // the data file only.
 
 #include "datafile.h"
 #include "entrystore.h"
 #include "entryview.h"
+#include "twoparts.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -21,6 +22,7 @@ namespace {
 
 int openErrno = 0;     // errno for the next open() of the data file
 int readErrno = 0;     // errno for read() from it
+off_t readFailsFrom = 0;  // pread() fails at this offset and after
 int dataFd = -1;
 
 bool isDataFile(const char *path)
@@ -47,12 +49,25 @@ int openFaulty(const char *name, Open real, const char *path, int flags, va_list
   return fd;
 }
 
+template <typename Pread>
+ssize_t preadFaulty(const char *name, Pread &real, int fd, void *buffer, size_t size, off_t offset)
+{
+  if (!real)
+    real = reinterpret_cast<Pread>(dlsym(RTLD_NEXT, name));
+  if (fd == dataFd && readErrno && offset >= readFailsFrom) {
+    errno = readErrno;
+    return -1;
+  }
+  return real(fd, buffer, size, offset);
+}
+
 }  // namespace
 
 extern "C" {
 
 using OpenFn = int (*)(const char *, int, ...);
 using ReadFn = ssize_t (*)(int, void *, size_t);
+using PreadFn = ssize_t (*)(int, void *, size_t, off_t);
 
 int open(const char *path, int flags, ...)
 {
@@ -84,6 +99,19 @@ ssize_t read(int fd, void *buffer, size_t size)
   return real(fd, buffer, size);
 }
 
+// A large file is read in parts at their own offsets.
+ssize_t pread(int fd, void *buffer, size_t size, off_t offset)
+{
+  static PreadFn real;
+  return preadFaulty("pread", real, fd, buffer, size, offset);
+}
+
+ssize_t pread64(int fd, void *buffer, size_t size, off_t offset)
+{
+  static PreadFn real;
+  return preadFaulty("pread64", real, fd, buffer, size, offset);
+}
+
 }  // extern "C"
 
 namespace {
@@ -110,6 +138,7 @@ private slots:
   void cleanup()
   {
     openErrno = readErrno = 0;
+    readFailsFrom = 0;
     dataFd = -1;
   }
   void failures_data();
@@ -122,10 +151,16 @@ void TestReadFaults::failures_data()
   QTest::addColumn<int>("atOpen");
   QTest::addColumn<int>("atRead");
   QTest::addColumn<int>("status");
-  QTest::newRow("no such file") << ENOENT << 0 << int(DataFileContent::Missing);
+  // Where in the file reads fail: 0 everywhere; 1 a large file's second half (it is read in two
+  // parts at once); 2 at a large file's end, where the reader looks for more than fstat said.
+  QTest::addColumn<int>("failsAt");
+  QTest::newRow("no such file") << ENOENT << 0 << int(DataFileContent::Missing) << 0;
   for (const int e : {EIO, ESTALE, EACCES, ENOMEM, ENOTDIR, ELOOP})
-    QTest::addRow("open: %s", strerrorname_np(e)) << e << 0 << int(DataFileContent::Unreadable);
-  QTest::newRow("read: EIO") << 0 << EIO << int(DataFileContent::Unreadable);
+    QTest::addRow("open: %s", strerrorname_np(e)) << e << 0 << int(DataFileContent::Unreadable) << 0;
+  QTest::newRow("read: EIO") << 0 << EIO << int(DataFileContent::Unreadable) << 0;
+  QTest::newRow("read: EIO in a large file's second half")
+      << 0 << EIO << int(DataFileContent::Unreadable) << 1;
+  QTest::newRow("read: EIO at a large file's end") << 0 << EIO << int(DataFileContent::Unreadable) << 2;
 }
 
 // Anything but "no such file" means entries may be there: the store starts empty with a
@@ -135,9 +170,12 @@ void TestReadFaults::failures()
   QFETCH(int, atOpen);
   QFETCH(int, atRead);
   QFETCH(int, status);
+  QFETCH(int, failsAt);
   QTemporaryDir dir;
   const QString path = dir.filePath(QStringLiteral("Vorlyx.DAT"));
-  const QByteArray three("a\xEC\r\nb\xEC\r\nc\xEC\r\n");
+  QByteArray three("a\xEC\r\nb\xEC\r\nc\xEC\r\n");
+  if (failsAt > 0)
+    three.prepend(QByteArray(2 * TwoPartsMinimumBytes, 'x') + "\r\n");
   {
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
@@ -145,6 +183,7 @@ void TestReadFaults::failures()
   }
   openErrno = atOpen;
   readErrno = atRead;
+  readFailsFrom = failsAt == 0 ? 0 : failsAt == 1 ? three.size() / 2 + 1 : three.size();
   ErrorsOnly view;
   EntryStore store(&view);
   store.DataFilePath = path;

@@ -1,0 +1,46 @@
+#pragma once
+// Large files are read, split and sorted in two halves at once: on a machine with two cores and
+// more, most of a large start is fresh memory being handed out and filled, which a second core
+// halves.
+
+#include <exception>
+#include <system_error>
+#include <thread>
+
+// Below these a second thread costs more than it saves.
+constexpr long long TwoPartsMinimumBytes = 4 << 20;
+constexpr long long TwoPartsMinimumItems = 1 << 16;
+
+// Calls work(0) and work(1) at once, work(1) on a thread of its own, and returns once both have
+// ended; an exception from either is thrown here (the first part's first). Without a second
+// thread both run here, one after the other.
+template <typename Work>
+void InTwoParts(Work work)
+{
+  std::exception_ptr secondFailed;
+  std::thread second;
+  try {
+    second = std::thread([&] {
+      try {
+        work(1);
+      } catch (...) {
+        secondFailed = std::current_exception();
+      }
+    });
+  } catch (const std::system_error &) {
+    work(0);
+    work(1);
+    return;
+  }
+  std::exception_ptr firstFailed;
+  try {
+    work(0);
+  } catch (...) {
+    firstFailed = std::current_exception();
+  }
+  second.join();
+  if (firstFailed)
+    std::rethrow_exception(firstFailed);
+  if (secondFailed)
+    std::rethrow_exception(secondFailed);
+}
