@@ -2,6 +2,8 @@
 
 #include <QtGlobal>
 
+#include <new>
+
 #ifdef Q_OS_LINUX
 #include <sys/mman.h>
 #include <unistd.h>
@@ -18,6 +20,40 @@ void AdviseHugePages(void *data, qsizetype size)
   const quintptr end = (quintptr(data) + quintptr(size)) & ~(page - 1);
   if (end > begin)
     madvise(reinterpret_cast<void *>(begin), end - begin, MADV_HUGEPAGE);
+#else
+  Q_UNUSED(data);
+  Q_UNUSED(size);
+#endif
+}
+
+bool ServesLarge(std::size_t size)
+{
+#ifdef Q_OS_LINUX
+  return size >= (std::size_t(1) << 20);
+#else
+  Q_UNUSED(size);
+  return false;
+#endif
+}
+
+void *AllocateLarge(std::size_t size)
+{
+#ifdef Q_OS_LINUX
+  void *data = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (data == MAP_FAILED)
+    throw std::bad_alloc();
+  AdviseHugePages(data, qsizetype(size));
+  return data;
+#else
+  Q_UNUSED(size);
+  throw std::bad_alloc();
+#endif
+}
+
+void FreeLarge(void *data, std::size_t size)
+{
+#ifdef Q_OS_LINUX
+  munmap(data, size);
 #else
   Q_UNUSED(data);
   Q_UNUSED(size);

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <new>
 #include <vector>
 
 // A hint for the memory at `data`; nothing changes for less than a huge page or without them.
@@ -22,6 +23,13 @@ QByteArray LargeBuffer(qsizetype size);
 // writes into a shared buffer; a piece that is written to first gets memory of its own).
 QByteArray SharedPiece(QByteArray &buffer, const char *begin, qsizetype size);
 
+// Memory straight from the system, in huge pages where offered, and back to it: freed, it leaves
+// the process at once, where the C library's heap may keep it (and count it) for later. Only
+// for sizes it serves; AllocateLarge throws std::bad_alloc when there is no memory.
+bool ServesLarge(std::size_t size);
+void *AllocateLarge(std::size_t size);
+void FreeLarge(void *data, std::size_t size);
+
 template <typename T>
 struct LargeAllocator {
   using value_type = T;
@@ -30,11 +38,19 @@ struct LargeAllocator {
   LargeAllocator(const LargeAllocator<U> &) {}
   T *allocate(std::size_t n)
   {
-    T *p = std::allocator<T>().allocate(n);
-    AdviseHugePages(p, qsizetype(n * sizeof(T)));
-    return p;
+    if (n > std::size_t(-1) / sizeof(T))
+      throw std::bad_array_new_length();
+    if (ServesLarge(n * sizeof(T)))
+      return static_cast<T *>(AllocateLarge(n * sizeof(T)));
+    return std::allocator<T>().allocate(n);
   }
-  void deallocate(T *p, std::size_t n) { std::allocator<T>().deallocate(p, n); }
+  void deallocate(T *p, std::size_t n)
+  {
+    if (ServesLarge(n * sizeof(T)))
+      FreeLarge(p, n * sizeof(T));
+    else
+      std::allocator<T>().deallocate(p, n);
+  }
   friend bool operator==(const LargeAllocator &, const LargeAllocator &) { return true; }
 };
 

@@ -85,6 +85,42 @@ void NameList::fill(const RecordList &records, Sorted sorted)
   endResetModel();
 }
 
+namespace {
+
+// Sorts numbers by value, most significant byte first and in place (each byte's buckets in turn),
+// small buckets by std::sort: on a long list of rows a few times faster than std::sort alone.
+void radixSort(quint64 *begin, quint64 *end, int shift = 56)
+{
+  if (end - begin <= 64 || shift < 0) {
+    std::sort(begin, end);
+    return;
+  }
+  const auto digit = [shift](quint64 v) { return int((v >> shift) & 0xff); };
+  size_t count[256] = {};
+  for (const quint64 *p = begin; p < end; ++p)
+    ++count[digit(*p)];
+  quint64 *next[256], *last[256];
+  quint64 *at = begin;
+  for (int b = 0; b < 256; ++b) {
+    next[b] = at;
+    at += count[b];
+    last[b] = at;
+  }
+  for (int b = 0; b < 256; ++b) {
+    while (next[b] < last[b]) {
+      const int d = digit(*next[b]);
+      if (d == b)
+        ++next[b];
+      else
+        std::swap(*next[b], *next[d]++);
+    }
+  }
+  for (int b = 0; b < 256; ++b)
+    radixSort(last[b] - count[b], last[b], shift - 8);
+}
+
+}  // namespace
+
 NameList::Sorted NameList::sortNames(const RecordList &records, bool wholeRecords)
 {
   // Fresh memory is most of what a large list costs, so there is little of it: each item is a
@@ -119,7 +155,15 @@ NameList::Sorted NameList::sortNames(const RecordList &records, bool wholeRecord
       order.push_back((CollationHead(name) >> slotBits) << slotBits | s);
       headBySlot[s] = headOf(name);
     }
-    std::sort(order.begin(), order.end(), less);
+    // By the rows' values first: heads, then slots. Rows of one head are then neighbours, and
+    // only they need their names compared.
+    radixSort(order.data(), order.data() + order.size());
+    for (auto run = order.begin(); run != order.end();) {
+      const auto next = std::find_if(run, order.end(), [&](quint64 v) { return (v >> slotBits) != (*run >> slotBits); });
+      if (next - run > 1)
+        std::sort(run, next, less);
+      run = next;
+    }
   };
   if (half < slotCount)
     InTwoParts(sortPart);
