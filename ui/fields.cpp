@@ -445,6 +445,9 @@ void NameListView::updateGeometries()
   }
   horizontalScrollBar()->setRange(0, 0);
   QAbstractItemView::updateGeometries();
+  // Shows or hides the scroll bar now, not on the queued range signal: QListView does too, and
+  // the rows are painted at the width that goes with the bar.
+  setViewportMargins(viewportMargins());
 }
 
 void NameListView::rowsInserted(const QModelIndex &parent, int start, int end)
