@@ -16,7 +16,6 @@
 #include <QTextLayout>
 
 #include <algorithm>
-#include <climits>
 #include <limits>
 
 namespace {
@@ -265,11 +264,11 @@ QModelIndex NameListView::rowIndex(int row) const
 
 int NameListView::rowAtY(int y) const
 {
-  const qint64 contentsY = qint64(y) + verticalOffset();
+  const int contentsY = y + verticalOffset();
   if (contentsY < 0)
     return -1;
-  const qint64 row = contentsY / ListItemHeight;
-  return row < rowCount() ? int(row) : -1;
+  const int row = contentsY / ListItemHeight;
+  return row < rowCount() ? row : -1;
 }
 
 void NameListView::laidOut() const
@@ -283,8 +282,8 @@ QRect NameListView::visualRect(const QModelIndex &index) const
   if (!isListRow(index))
     return {};
   laidOut();
-  const qint64 top = qint64(index.row()) * ListItemHeight - verticalOffset();
-  return QRect(0, int(std::clamp<qint64>(top, INT_MIN / 2, INT_MAX / 2)), viewport()->width(), ListItemHeight);
+  const int top = (index.row() - verticalScrollBar()->value()) * ListItemHeight;
+  return QRect(0, top, viewport()->width(), ListItemHeight);
 }
 
 void NameListView::scrollTo(const QModelIndex &index, ScrollHint hint)
@@ -344,7 +343,8 @@ QModelIndex NameListView::moveCursor(CursorAction cursorAction, Qt::KeyboardModi
     return row < 0 ? QModelIndex() : rowIndex(row);
   }
   const int row = current.row();
-  // Whole rows a page holds; QListView moves a page less one row.
+  // A page key moves by the whole rows the viewport holds less one, so that the row left stays
+  // in view; a viewport no taller than a row moves by one row. So does QListView.
   const int page = viewport()->height() / ListItemHeight;
   switch (cursorAction) {
   case MoveUp:
@@ -358,11 +358,11 @@ QModelIndex NameListView::moveCursor(CursorAction cursorAction, Qt::KeyboardModi
   case MovePageUp:
     if (viewport()->height() <= ListItemHeight)
       return moveCursor(MoveUp, {});
-    return rowIndex(std::max(0, row - std::max(page - 1, 0)));
+    return rowIndex(std::max(0, row - (page - 1)));
   case MovePageDown:
     if (viewport()->height() <= ListItemHeight)
       return moveCursor(MoveDown, {});
-    return rowIndex(std::min(count - 1, row + std::max(page - 1, 0)));
+    return rowIndex(std::min(count - 1, row + (page - 1)));
   case MoveHome:
     return rowIndex(0);
   case MoveEnd:
@@ -399,8 +399,8 @@ void NameListView::setSelection(const QRect &rect, QItemSelectionModel::Selectio
   // pressed point, which may lie above it.
   const int left = std::min(rect.left(), rect.right());
   const int right = std::max(rect.left(), rect.right());
-  int top = rowAtY(std::min(rect.top(), rect.bottom()));
-  int bottom = rowAtY(std::max(rect.top(), rect.bottom()));
+  const int top = rowAtY(std::min(rect.top(), rect.bottom()));
+  const int bottom = rowAtY(std::max(rect.top(), rect.bottom()));
   QItemSelection selection;
   if (top >= 0 && bottom >= 0 && right >= 0 && left < viewport()->width())
     selection.select(rowIndex(top), rowIndex(bottom));
@@ -475,8 +475,8 @@ void NameListView::paintEvent(QPaintEvent *e)
     return;
   // Only the rows that meet the damaged part of the viewport.
   const QRect area = e->rect();
-  const qint64 first = std::max<qint64>(0, (area.top() + qint64(verticalOffset())) / ListItemHeight);
-  const qint64 last = std::min<qint64>(count - 1, (area.bottom() + qint64(verticalOffset())) / ListItemHeight);
+  const int first = std::max(0, (area.top() + verticalOffset()) / ListItemHeight);
+  const int last = std::min(count - 1, (area.bottom() + verticalOffset()) / ListItemHeight);
   if (first > last)
     return;
 
@@ -488,8 +488,8 @@ void NameListView::paintEvent(QPaintEvent *e)
   const bool focus = (hasFocus() || viewport()->hasFocus()) && current.isValid();
   QItemSelectionModel *selection = selectionModel();
   QPainter painter(viewport());
-  for (qint64 row = first; row <= last; ++row) {
-    const QModelIndex index = rowIndex(int(row));
+  for (int row = first; row <= last; ++row) {
+    const QModelIndex index = rowIndex(row);
     option.rect = visualRect(index);
     option.state = state;
     if (selection && selection->isSelected(index))
