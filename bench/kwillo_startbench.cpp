@@ -13,7 +13,6 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QListView>
 #include <QTest>
 #include <QTemporaryDir>
 #include <QWindow>
@@ -44,7 +43,7 @@ double clickMs(const QString &dir)
   window->show();
   while (!window->windowHandle() || !window->windowHandle()->isExposed())
     QCoreApplication::processEvents();
-  QListView *list = window->_LISTA;
+  NameListView *list = window->_LISTA;
   const int count = list->model()->rowCount();
   std::mt19937 random(7);
   std::vector<double> times;

@@ -1,6 +1,7 @@
 # tests of the window part
 kwillo_test(tst_snap SOURCES tst_snap.cpp LIBS ui)
 kwillo_test(tst_mainwindow SOURCES tst_mainwindow.cpp LIBS ui)
+kwillo_test(tst_namelistview SOURCES tst_namelistview.cpp LIBS ui)
 kwillo_test(tst_screenshot SOURCES tst_screenshot.cpp LIBS ui XVFB)
 kwillo_test(tst_info SOURCES tst_info.cpp LIBS ui)
 target_compile_definitions(tst_info PRIVATE KWILLO_BUILD_DIR="${CMAKE_BINARY_DIR}")
