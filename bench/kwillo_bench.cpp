@@ -178,7 +178,9 @@ int main(int argc, char **argv)
   benchSize(100000, true);
   if (large) {
     const Figures big = benchSize(1000000, true);
-    std::printf("click to body: 1,000,000 entries %.2f x 1,000 (goal <= 2)\n", big.click / small.click);
+    // Microseconds, most of them cache misses; the goal is the window's (kwillo_startbench).
+    std::printf("click in the store: 1,000,000 entries %.2f x 1,000 (%.3f ms; the window's click is the goal)\n",
+                big.click / small.click, big.click);
   }
   return 0;
 }
