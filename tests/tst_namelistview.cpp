@@ -18,6 +18,13 @@
 
 namespace {
 
+// The key's name; QTest::toString hands out a string of its own to free.
+QString keyName(Qt::Key key)
+{
+  const std::unique_ptr<char[]> name(QTest::toString(key));
+  return QString::fromLatin1(name.get());
+}
+
 // Numbered names that can come, go and be replaced all at once.
 class Rows : public QAbstractListModel {
 public:
@@ -247,7 +254,7 @@ void TestNameListView::keysMoveAsInAList()
     for (const auto &[key, text] : keys) {
       QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QLatin1String(text));
       QApplication::sendEvent(v, &press);
-      states << QLatin1String(QTest::toString(key)) + ": " + seen(v);
+      states << keyName(key) + ": " + seen(v);
     }
     return states;
   };
@@ -414,7 +421,7 @@ void TestNameListView::largeKeys()
       {Qt::Key_PageDown, Page - 1},   {Qt::Key_Down, Page},          {Qt::Key_Up, Page - 1}};
   for (const auto &[key, row] : steps) {
     QTest::keyClick(&view, key);
-    const QString what = QTest::toString(key);
+    const QString what = keyName(key);
     QCOMPARE(what + QString::number(view.currentIndex().row()), what + QString::number(row));
     QVERIFY(view.selectionModel()->isRowSelected(row, {}));
     QVERIFY(view.viewport()->rect().contains(view.visualRect(view.currentIndex())));
