@@ -90,7 +90,6 @@ public:
   ~ListAccessible() override { dropRows(); }
 
   QAbstractItemView *view() const { return static_cast<QAbstractItemView *>(widget()); }
-  bool hasRows() const { return !rows.isEmpty(); }
 
   // The names a QListView's interface gives: the widget's description, else its name.
   QString text(QAccessible::Text t) const override
@@ -219,20 +218,19 @@ QAccessibleInterface *nameListFactory(const QString &className, QObject *object)
   return view ? new ListAccessible(view) : nullptr;
 }
 
-// A screen reader is there, or a client has read rows of this list and should hear of them.
-bool listened(QAbstractItemView *view)
+void sendRowEvent(QAbstractItemView *view, QAccessible::Event type, int row)
 {
-  if (QAccessible::isActive())
-    return true;
-  const auto *list = dynamic_cast<ListAccessible *>(QAccessible::queryAccessibleInterface(view));
-  return list && list->hasRows();
+  if (row < 0)
+    return;
+  QAccessibleEvent event(view, type);
+  event.setChild(row);
+  QAccessible::updateAccessibility(&event);
 }
 
-void sendRowEvent(QAbstractItemView *view, QAccessible::Event type, const QModelIndex &index)
+// The first row of a selection, or -1; without the list of all its indexes.
+int firstRow(const QItemSelection &selection)
 {
-  QAccessibleEvent event(view, type);
-  event.setChild(index.row());
-  QAccessible::updateAccessibility(&event);
+  return selection.isEmpty() || !selection.first().isValid() ? -1 : selection.first().top();
 }
 
 }  // namespace
@@ -248,20 +246,18 @@ void InstallNameListAccess()
 
 void NameListFocusMoved(QAbstractItemView *view, const QModelIndex &current)
 {
-  if (current.isValid() && view->hasFocus() && listened(view))
-    sendRowEvent(view, QAccessible::Focus, current);
+  // As QListView: events go nowhere while no screen reader listens, and asking for the row's
+  // interface would only make one.
+  if (QAccessible::isActive() && current.isValid() && view->hasFocus())
+    sendRowEvent(view, QAccessible::Focus, current.row());
 }
 
 void NameListSelectionChanged(QAbstractItemView *view, const QItemSelection &selected,
                               const QItemSelection &deselected)
 {
-  // The first row of each, as QListView tells.
-  if ((selected.isEmpty() && deselected.isEmpty()) || !listened(view))
+  if (!QAccessible::isActive())
     return;
-  const QModelIndex added = selected.indexes().value(0);
-  if (added.isValid())
-    sendRowEvent(view, QAccessible::SelectionAdd, added);
-  const QModelIndex removed = deselected.indexes().value(0);
-  if (removed.isValid())
-    sendRowEvent(view, QAccessible::SelectionRemove, removed);
+  // The first row of each, as QListView tells.
+  sendRowEvent(view, QAccessible::SelectionAdd, firstRow(selected));
+  sendRowEvent(view, QAccessible::SelectionRemove, firstRow(deselected));
 }

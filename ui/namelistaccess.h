@@ -11,8 +11,7 @@ class QAbstractItemView;
 void InstallNameListAccess();
 
 // Tell the clients of a name list that its current row moved (while it has the focus) or that
-// its selection changed, as QListView does for its own rows. Nothing is sent, and no row is
-// looked at, unless someone listens: a screen reader, or a client that has read the rows.
+// its selection changed, as QListView does for its own rows, while a screen reader listens.
 void NameListFocusMoved(QAbstractItemView *view, const QModelIndex &current);
 void NameListSelectionChanged(QAbstractItemView *view, const QItemSelection &selected,
                               const QItemSelection &deselected);
