@@ -47,6 +47,25 @@ QString nameOf(const QAccessibleInterface *iface)
   return iface ? iface->text(QAccessible::Name) : QStringLiteral("none");
 }
 
+// The list as a table: its size and what is selected in it.
+QString tableSeen(QAccessibleInterface *list)
+{
+  QAccessibleTableInterface *table = list->tableInterface();
+  if (!table)
+    return QStringLiteral("no table");
+  QStringList rows;
+  for (const int row : table->selectedRows())
+    rows << QString::number(row);
+  QStringList cells;
+  for (const QAccessibleInterface *cell : table->selectedCells())
+    cells << nameOf(cell);
+  return QStringLiteral("table: %1 x %2, rows [%3] selected, cells [%4], %5 column(s) selected")
+      .arg(table->rowCount())
+      .arg(table->columnCount())
+      .arg(rows.join(' '), cells.join(", "))
+      .arg(table->selectedColumnCount());
+}
+
 // What a screen reader learns of a list: the list, the given rows, and the rows met going down
 // the viewport at the edges of rows.
 QStringList accessibleSeen(QAbstractItemView *v, const QList<int> &rows)
@@ -68,7 +87,10 @@ QStringList accessibleSeen(QAbstractItemView *v, const QList<int> &rows)
                 .arg(item->role())
                 .arg(nameOf(item), stateText(item->state()), placeText(item->rect(), v))
                 .arg(list->indexOfChild(item));
+    if (const QAccessibleTableCellInterface *cell = item->tableCellInterface())
+      seen.last() += QStringLiteral(", cell %1,%2%3").arg(cell->rowIndex()).arg(cell->columnIndex()).arg(cell->isSelected() ? " selected" : "");
   }
+  seen << tableSeen(list);
   for (const int y : {0, 13, 14, 5 * 14 - 1, 5 * 14, v->viewport()->height() - 1}) {
     const QPoint at = v->viewport()->mapToGlobal(QPoint(5, y));
     seen << QStringLiteral("at %1: %2").arg(y).arg(nameOf(list->childAt(at.x(), at.y())));
@@ -113,6 +135,8 @@ private slots:
 
   void accessibleAsInAList_data();
   void accessibleAsInAList();
+  void tableSelectsAsInAList_data();
+  void tableSelectsAsInAList();
   void accessibleLarge();
   void accessibleRowsFollowChanges_data();
   void accessibleRowsFollowChanges();
@@ -176,6 +200,40 @@ void TestNameListAccess::accessibleAsInAList()
   const QStringList view = accessibleSeen(&views.view, rows);
   focusOn(&views.reference);
   QCOMPARE(view, accessibleSeen(&views.reference, rows));
+}
+
+void TestNameListAccess::tableSelectsAsInAList_data()
+{
+  QTest::addColumn<int>("mode");
+  QTest::newRow("single, as the program's") << int(QAbstractItemView::SingleSelection);
+  QTest::newRow("contiguous") << int(QAbstractItemView::ContiguousSelection);
+  QTest::newRow("multiple") << int(QAbstractItemView::MultiSelection);
+  QTest::newRow("none") << int(QAbstractItemView::NoSelection);
+}
+
+void TestNameListAccess::tableSelectsAsInAList()
+{
+  QFETCH(int, mode);
+  Views views(30);
+  const auto trail = [&](QAbstractItemView *v) {
+    v->setSelectionMode(QAbstractItemView::SelectionMode(mode));
+    QAccessibleTableInterface *table = QAccessible::queryAccessibleInterface(v)->tableInterface();
+    QStringList trail;
+    const auto step = [&](const char *what, int at, bool done) {
+      trail << QStringLiteral("%1 %2: %3; ").arg(QLatin1String(what)).arg(at).arg(done)
+                   + tableSeen(QAccessible::queryAccessibleInterface(v));
+    };
+    for (const int row : {3, 4, 5, 10, 29})
+      step("select row", row, table->selectRow(row));
+    for (const int row : {4, 29, 3, 10, 5})
+      step("unselect row", row, table->unselectRow(row));
+    step("select column", 0, table->selectColumn(0));
+    step("unselect row", 7, table->unselectRow(7));
+    step("unselect column", 0, table->unselectColumn(0));
+    step("select row", 30, table->selectRow(30));
+    return trail;
+  };
+  QCOMPARE(trail(&views.view), trail(&views.reference));
 }
 
 void TestNameListAccess::accessibleLarge()

@@ -7,13 +7,15 @@
 #include <QHash>
 #include <QPointer>
 
+#include <algorithm>
+
 #include <memory>
 
 namespace {
 
-// One row of the list. It follows its item while rows come and go above it, and stops being
-// valid when the item is removed or the model reset.
-class RowAccessible : public QAccessibleInterface {
+// One row of the list, a cell of a table of one column. It follows its item while rows come and
+// go above it, and stops being valid when the item is removed or the model reset.
+class RowAccessible : public QAccessibleInterface, public QAccessibleTableCellInterface {
 public:
   RowAccessible(QAbstractItemView *view, const QModelIndex &index) : view(view), index(index) {}
 
@@ -27,6 +29,22 @@ public:
   int indexOfChild(const QAccessibleInterface *) const override { return -1; }
   QAccessibleInterface *childAt(int, int) const override { return nullptr; }
   QAccessible::Role role() const override { return QAccessible::ListItem; }
+
+  void *interface_cast(QAccessible::InterfaceType t) override
+  {
+    return t == QAccessible::TableCellInterface ? static_cast<QAccessibleTableCellInterface *>(this) : nullptr;
+  }
+  bool isSelected() const override
+  {
+    return isValid() && view->selectionModel() && view->selectionModel()->isSelected(index);
+  }
+  QList<QAccessibleInterface *> columnHeaderCells() const override { return {}; }
+  QList<QAccessibleInterface *> rowHeaderCells() const override { return {}; }
+  int columnIndex() const override { return 0; }
+  int rowIndex() const override { return row(); }
+  int columnExtent() const override { return 1; }
+  int rowExtent() const override { return 1; }
+  QAccessibleInterface *table() const override { return parent(); }
 
   QString text(QAccessible::Text t) const override
   {
@@ -63,8 +81,7 @@ public:
     const QRect shown(view->mapToGlobal(QPoint(0, 0)), view->size());
     if (!shown.intersects(rect()))
       state.invisible = true;
-    const QItemSelectionModel *selection = view->selectionModel();
-    if (selection && selection->isSelected(index))
+    if (isSelected())
       state.selected = true;
     if (view->hasFocus() && view->currentIndex() == index)
       state.focused = true;
@@ -83,8 +100,9 @@ private:
 };
 
 // The list: its children are the rows of the model under the root, made only when asked for and
-// kept by row number, so that a list of a million names costs no more than the rows read.
-class ListAccessible : public QAccessibleWidget {
+// kept by row number, so that a list of a million names costs no more than the rows read. As a
+// table it has one column, which nothing here walks either.
+class ListAccessible : public QAccessibleWidget, public QAccessibleTableInterface {
 public:
   explicit ListAccessible(QAbstractItemView *view) : QAccessibleWidget(view, QAccessible::List) {}
   ~ListAccessible() override { dropRows(); }
@@ -117,7 +135,7 @@ public:
       // A client deleted it: a new one takes its place.
       rows.remove(row);
     }
-    const QModelIndex index = view()->model()->index(row, 0, view()->rootIndex());
+    const QModelIndex index = rowIndex(row);
     if (!index.isValid())
       return nullptr;
     auto *iface = new RowAccessible(view(), index);
@@ -146,7 +164,161 @@ public:
     return isListRow(current) ? child(current.row()) : nullptr;
   }
 
+
+  void *interface_cast(QAccessible::InterfaceType t) override
+  {
+    if (t == QAccessible::TableInterface)
+      return static_cast<QAccessibleTableInterface *>(this);
+    return QAccessibleWidget::interface_cast(t);
+  }
+
+  QAccessibleInterface *caption() const override { return nullptr; }
+  QAccessibleInterface *summary() const override { return nullptr; }
+  QAccessibleInterface *cellAt(int row, int column) const override { return column == 0 ? child(row) : nullptr; }
+  QString columnDescription(int column) const override { return header(column, Qt::Horizontal); }
+  QString rowDescription(int row) const override { return header(row, Qt::Vertical); }
+  // The list shows the first column only, rows or none.
+  int columnCount() const override
+  {
+    const QAbstractItemModel *model = view()->model();
+    return model && model->columnCount(view()->rootIndex()) > 0 ? 1 : 0;
+  }
+  int rowCount() const override { return childCount(); }
+
+  int selectedCellCount() const override
+  {
+    int count = 0;
+    for (const QItemSelectionRange &range : rowRanges())
+      count += range.height();
+    return count;
+  }
+  QList<QAccessibleInterface *> selectedCells() const override
+  {
+    QList<QAccessibleInterface *> cells;
+    for (const int row : selectedRows())
+      cells << child(row);
+    return cells;
+  }
+  QList<int> selectedRows() const override
+  {
+    QList<int> rows;
+    for (const QItemSelectionRange &range : rowRanges()) {
+      for (int row = range.top(); row <= range.bottom(); ++row)
+        rows << row;
+    }
+    std::sort(rows.begin(), rows.end());
+    return rows;
+  }
+  int selectedRowCount() const override { return selectedCellCount(); }
+  bool isRowSelected(int row) const override
+  {
+    const QModelIndex index = rowIndex(row);
+    return index.isValid() && view()->selectionModel() && view()->selectionModel()->isSelected(index);
+  }
+  // The column is selected when every row is.
+  bool isColumnSelected(int column) const override
+  {
+    return column == 0 && rowCount() > 0 && selectedCellCount() == rowCount();
+  }
+  int selectedColumnCount() const override { return isColumnSelected(0) ? 1 : 0; }
+  QList<int> selectedColumns() const override { return isColumnSelected(0) ? QList<int>{0} : QList<int>(); }
+
+  // As a QListView's interface: a single selection moves, a contiguous one stays in one piece.
+  bool selectRow(int row) override
+  {
+    const QModelIndex index = rowIndex(row);
+    QItemSelectionModel *selection = view()->selectionModel();
+    if (!index.isValid() || !selection)
+      return false;
+    switch (view()->selectionMode()) {
+    case QAbstractItemView::NoSelection:
+      return false;
+    case QAbstractItemView::SingleSelection:
+      view()->clearSelection();
+      break;
+    case QAbstractItemView::ContiguousSelection:
+      if (!isRowSelected(row - 1) && !isRowSelected(row + 1))
+        view()->clearSelection();
+      break;
+    default:
+      break;
+    }
+    selection->select(index, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    return true;
+  }
+  // The only selected row of a single or contiguous selection stays: its user could not do that.
+  // A contiguous one loses the rows below too, so as to stay in one piece.
+  bool unselectRow(int row) override
+  {
+    const QModelIndex index = rowIndex(row);
+    QItemSelectionModel *selection = view()->selectionModel();
+    if (!index.isValid() || !selection || (onePiece() && selectedCellCount() == 1))
+      return false;
+    QItemSelection rows(index, index);
+    if (view()->selectionMode() == QAbstractItemView::ContiguousSelection
+        && (row == 0 || isRowSelected(row - 1)) && isRowSelected(row + 1))
+      rows = QItemSelection(index, rowIndex(rowCount() - 1));
+    selection->select(rows, QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
+    return true;
+  }
+  // The column is every row: a single selection of more than one row cannot take it.
+  bool selectColumn(int column) override
+  {
+    const int rows = rowCount();
+    QItemSelectionModel *selection = view()->selectionModel();
+    const auto mode = view()->selectionMode();
+    if (column != 0 || rows == 0 || !selection || mode == QAbstractItemView::NoSelection
+        || (mode == QAbstractItemView::SingleSelection && rows > 1))
+      return false;
+    if (onePiece())
+      view()->clearSelection();
+    selection->select(QItemSelection(rowIndex(0), rowIndex(rows - 1)),
+                      QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    return true;
+  }
+  bool unselectColumn(int column) override
+  {
+    if (column != 0 || !view()->selectionModel() || (onePiece() && isColumnSelected(0)))
+      return false;
+    view()->clearSelection();
+    return true;
+  }
+
+  // Sent by the view while a screen reader listens; the model's own signals already told.
+  void modelChange(QAccessibleTableModelChangeEvent *) override { changed = true; }
+
 private:
+  QModelIndex rowIndex(int row) const
+  {
+    const QAbstractItemModel *model = view()->model();
+    return model && row >= 0 && columnCount() > 0 ? model->index(row, 0, view()->rootIndex()) : QModelIndex();
+  }
+
+  QString header(int section, Qt::Orientation orientation) const
+  {
+    const QAbstractItemModel *model = view()->model();
+    return model ? model->headerData(section, orientation).toString() : QString();
+  }
+
+  bool onePiece() const
+  {
+    return view()->selectionMode() == QAbstractItemView::SingleSelection
+           || view()->selectionMode() == QAbstractItemView::ContiguousSelection;
+  }
+
+  // The selection's ranges within the list's column, without listing their indexes.
+  QItemSelection rowRanges() const
+  {
+    QItemSelection ranges;
+    if (!view()->selectionModel())
+      return ranges;
+    for (const QItemSelectionRange &range : view()->selectionModel()->selection()) {
+      if (range.isValid() && range.parent() == view()->rootIndex() && range.left() == 0)
+        ranges << range;
+    }
+    return ranges;
+  }
+
   bool isListRow(const QModelIndex &index) const
   {
     return index.isValid() && index.model() == view()->model() && index.parent() == view()->rootIndex()
