@@ -11,6 +11,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QMetaEnum>
 #include <QTest>
 
 #include <utility>
@@ -87,8 +88,12 @@ QStringList accessibleSeen(QAbstractItemView *v, const QList<int> &rows)
                 .arg(item->role())
                 .arg(nameOf(item), stateText(item->state()), placeText(item->rect(), v))
                 .arg(list->indexOfChild(item));
-    if (const QAccessibleTableCellInterface *cell = item->tableCellInterface())
-      seen.last() += QStringLiteral(", cell %1,%2%3").arg(cell->rowIndex()).arg(cell->columnIndex()).arg(cell->isSelected() ? " selected" : "");
+    if (const QAccessibleTableCellInterface *cell = item->tableCellInterface()) {
+      seen.last() += QStringLiteral(", cell %1,%2%3")
+                         .arg(cell->rowIndex())
+                         .arg(cell->columnIndex())
+                         .arg(cell->isSelected() ? " selected" : "");
+    }
   }
   seen << tableSeen(list);
   for (const int y : {0, 13, 14, 5 * 14 - 1, 5 * 14, v->viewport()->height() - 1}) {
@@ -100,7 +105,8 @@ QStringList accessibleSeen(QAbstractItemView *v, const QList<int> &rows)
 
 QString eventText(QAccessible::Event type, int child)
 {
-  return QStringLiteral("%1 of %2").arg(QLatin1String(QTest::toString(type))).arg(child);
+  const char *name = QMetaEnum::fromType<QAccessible::Event>().valueToKey(type);
+  return QStringLiteral("%1 of %2").arg(QLatin1String(name)).arg(child);
 }
 
 // The accessibility events sent while one lives, kept by object; a screen reader's bridge hears
@@ -347,7 +353,8 @@ void TestNameListAccess::eventsAsInAList()
     QSKIP("No accessibility bus: Qt sends no accessibility events");
   Views views(100);
   QVERIFY(views.exposed());
-  const Qt::Key keys[] = {Qt::Key_Down, Qt::Key_Down, Qt::Key_PageDown, Qt::Key_End, Qt::Key_Up, Qt::Key_Home, Qt::Key_A};
+  const Qt::Key keys[] = {Qt::Key_Down, Qt::Key_Down, Qt::Key_PageDown, Qt::Key_End,
+                          Qt::Key_Up,   Qt::Key_Home, Qt::Key_A};
   const auto trail = [&](QAbstractItemView *v) {
     focusOn(v);
     AccessEvents events;

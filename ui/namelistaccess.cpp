@@ -8,7 +8,6 @@
 #include <QPointer>
 
 #include <algorithm>
-
 #include <memory>
 
 namespace {
@@ -109,7 +108,7 @@ public:
 
   QAbstractItemView *view() const { return static_cast<QAbstractItemView *>(widget()); }
 
-  // The names a QListView's interface gives: the widget's description, else its name.
+  // As a QListView's interface: the widget's description, and its name for any other text.
   QString text(QAccessible::Text t) const override
   {
     return t == QAccessible::Description ? view()->accessibleDescription() : view()->accessibleName();
@@ -151,9 +150,13 @@ public:
     return row->row();
   }
 
+  // Only a row shown there: those scrolled out lie beyond the viewport's edges.
   QAccessibleInterface *childAt(int x, int y) const override
   {
-    const QModelIndex index = view()->indexAt(view()->viewport()->mapFromGlobal(QPoint(x, y)));
+    const QPoint at = view()->viewport()->mapFromGlobal(QPoint(x, y));
+    if (!view()->viewport()->rect().contains(at))
+      return nullptr;
+    const QModelIndex index = view()->indexAt(at);
     return isListRow(index) ? child(index.row()) : nullptr;
   }
 
@@ -163,7 +166,6 @@ public:
     const QModelIndex current = view()->currentIndex();
     return isListRow(current) ? child(current.row()) : nullptr;
   }
-
 
   void *interface_cast(QAccessible::InterfaceType t) override
   {
