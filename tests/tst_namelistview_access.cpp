@@ -361,7 +361,7 @@ void TestNameListAccess::eventsAsInAList()
     QStringList trail;
     for (const Qt::Key key : keys) {
       QTest::keyClick(v, key);
-      trail << QLatin1String(QTest::toString(key)) + ": " + events.take(v).join("; ");
+      trail << QLatin1String(QMetaEnum::fromType<Qt::Key>().valueToKey(key)) + ": " + events.take(v).join("; ");
     }
     // The program moves the current row while the focus is elsewhere, as typing a name does.
     focusOn(views.edit);
