@@ -281,6 +281,9 @@ void TestNameListAccess::accessibleLarge()
   }
   const QPoint at = view.viewport()->mapToGlobal(QPoint(5, 3 * 14 + 7));
   QCOMPARE(nameOf(list->childAt(at.x(), at.y())), QStringLiteral("Name %1").arg(Large / 2 + 3));
+  // The list's bottom edge covers the rest of the row cut there.
+  const QPoint edge = view.mapToGlobal(QPoint(20, view.height() - 1));
+  QCOMPARE(nameOf(list->childAt(edge.x(), edge.y())), QStringLiteral("none"));
   QCOMPARE(nameOf(list->focusChild()), QStringLiteral("Name %1").arg(Large / 2 + 1));
   // A few reads for each row asked about; none for the rows between.
   QVERIFY2(views.rows.reads < 100, qPrintable(QString::number(views.rows.reads)));
