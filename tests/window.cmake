@@ -1,7 +1,10 @@
 # tests of the window part
 kwillo_test(tst_snap SOURCES tst_snap.cpp LIBS ui)
 kwillo_test(tst_mainwindow SOURCES tst_mainwindow.cpp LIBS ui)
-kwillo_test(tst_namelistview SOURCES tst_namelistview.cpp LIBS ui)
+kwillo_test(tst_namelistview SOURCES tst_namelistview.cpp namelistview_fixture.h LIBS ui)
+# With a screen reader's bus, so that Qt sends accessibility events.
+kwillo_test(tst_namelistview_access SOURCES tst_namelistview_access.cpp namelistview_fixture.h LIBS ui
+  XVFB WRAP with-a11y.sh ENV ASAN_OPTIONS=fast_unwind_on_malloc=0)
 kwillo_test(tst_screenshot SOURCES tst_screenshot.cpp LIBS ui XVFB)
 kwillo_test(tst_info SOURCES tst_info.cpp LIBS ui)
 target_compile_definitions(tst_info PRIVATE KWILLO_BUILD_DIR="${CMAKE_BINARY_DIR}")

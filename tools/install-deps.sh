@@ -9,6 +9,7 @@ packages=(
   pulseaudio pulseaudio-utils  # the audio tests' private sound server; pactl, parec
   xvfb xauth x11-utils openbox
   xdotool                 # finds and drives windows from scripts
+  at-spi2-core dbus-daemon  # a private accessibility bus: Qt sends accessibility events only with one
   desktop-file-utils      # checks the package's launcher entry
   fonts-liberation        # metric stand-in for Arial
   lame sox                # the test tone (tests/data) and the audio bench's music file

@@ -1,6 +1,7 @@
 #include "fields.h"
 
 #include "cp1250.h"
+#include "namelistaccess.h"
 
 #include <QCoreApplication>
 #include <QFocusEvent>
@@ -238,6 +239,7 @@ void MemoEdit::inputMethodEvent(QInputMethodEvent *e)
 NameListView::NameListView(QWidget *parent)
     : QAbstractItemView(parent)
 {
+  InstallNameListAccess();
   setSelectionMode(QAbstractItemView::SingleSelection);
   setEditTriggers(QAbstractItemView::NoEditTriggers);
   // The scroll bar counts rows, as a list view's does by default.
@@ -461,6 +463,18 @@ void NameListView::rowsAboutToBeRemoved(const QModelIndex &parent, int start, in
 {
   scheduleDelayedItemsLayout();
   QAbstractItemView::rowsAboutToBeRemoved(parent, start, end);
+}
+
+void NameListView::currentChanged(const QModelIndex &current, const QModelIndex &previous)
+{
+  NameListFocusMoved(this, current);
+  QAbstractItemView::currentChanged(current, previous);
+}
+
+void NameListView::selectionChanged(const QItemSelection &selected, const QItemSelection &deselected)
+{
+  NameListSelectionChanged(this, selected, deselected);
+  QAbstractItemView::selectionChanged(selected, deselected);
 }
 
 void NameListView::scrollContentsBy(int, int dy)

@@ -79,7 +79,8 @@ protected:
 // A single column of fixed-height rows, laid out by arithmetic: a list of a million names costs
 // no more to show, scroll or select in than a short one (QListView walks every row on layout).
 // It looks and behaves as a QListView in list mode with uniform item sizes: the scroll bar counts
-// rows, rows span the viewport's width, the keys move the current row as there.
+// rows, rows span the viewport's width, the keys move the current row as there; screen readers
+// see a list of rows (namelistaccess.h).
 class NameListView : public QAbstractItemView {
   Q_OBJECT
 public:
@@ -104,6 +105,8 @@ protected:
   void updateGeometries() override;
   void rowsInserted(const QModelIndex &parent, int start, int end) override;
   void rowsAboutToBeRemoved(const QModelIndex &parent, int start, int end) override;
+  void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+  void selectionChanged(const QItemSelection &selected, const QItemSelection &deselected) override;
   void scrollContentsBy(int dx, int dy) override;
   void paintEvent(QPaintEvent *e) override;
   bool viewportEvent(QEvent *e) override;
