@@ -7,9 +7,11 @@
 #include <system_error>
 #include <thread>
 
-// Below these a second thread costs more than it saves.
-constexpr long long TwoPartsMinimumBytes = 4 << 20;
-constexpr long long TwoPartsMinimumItems = 1 << 16;
+// Below these a second thread saves nothing measurable (a file of 32 MB is read and sorted
+// long before the windows are built) and its own allocations add to the peak of memory.
+// Tests lower them to take the two-part paths with small files.
+inline long long TwoPartsMinimumBytes = 64 << 20;
+inline long long TwoPartsMinimumItems = 1 << 18;
 
 // Calls work(0) and work(1) at once, work(1) on a thread of its own, and returns once both have
 // ended; an exception from either is thrown here (the first part's first). Without a second

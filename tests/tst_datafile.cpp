@@ -17,6 +17,7 @@ using Lines = QList<QByteArray>;
 class TestDataFile : public QObject {
   Q_OBJECT
 private slots:
+  void initTestCase();
   void split_data();
   void split();
   void read_data();
@@ -30,6 +31,11 @@ private slots:
   void fullDiskKeepsOldFile();
   void readOnlyFolderKeepsOldFile();
 };
+
+void TestDataFile::initTestCase()
+{
+  TwoPartsMinimumBytes = 4 << 20;  // small files take the large files' path too
+}
 
 void TestDataFile::split_data()
 {

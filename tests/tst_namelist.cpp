@@ -1,5 +1,6 @@
 #include "cp1250.h"
 #include "namelist.h"
+#include "twoparts.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
@@ -87,6 +88,7 @@ void TestNameList::longListSortsInHalves()
   const QStringList pool{"żaba", "Żaba", "zebra", "Łódź", "łódź", "abcdefghija", "ABCDEFGHIJÁ", "abcdefghij",
                          "ß", "ssa", "", "10", " a", "Ćma", "cebula"};
   QList<QByteArray> names;
+  TwoPartsMinimumItems = 1 << 16;  // a list of this length takes the long lists' path
   for (qint64 i = 0; i < 3 * 65536; ++i)
     names.append(cp(pool[(i * 7919) % pool.size()] + QString::number((i * 104729) % 97)));
   // Slots are store order: the reference is a stable sort of them.

@@ -135,6 +135,7 @@ public:
 class TestReadFaults : public QObject {
   Q_OBJECT
 private slots:
+  void initTestCase() { TwoPartsMinimumBytes = 4 << 20; }  // a small file read as a large one
   void cleanup()
   {
     openErrno = readErrno = 0;
