@@ -41,16 +41,20 @@ const char *endAtNul(QByteArrayView data, bool *stoppedAtNul)
   return end;
 }
 
+// The first `c` in [from, end), or `end`.
+const char *findOrEnd(const char *from, const char *end, char c)
+{
+  const void *p = from < end ? std::memchr(from, c, size_t(end - from)) : nullptr;
+  return p ? static_cast<const char *>(p) : end;
+}
+
 // Calls `line(start, stop)` for each line in [begin, end), in order, until it returns false.
 template <typename Line>
 void forEachLine(const char *begin, const char *end, Line line)
 {
   // Next CR and next LF are each searched for only once they have been passed, so a file
   // with CR LF ends costs two memchr runs per line.
-  auto find = [end](const char *from, char c) {
-    const void *p = from < end ? std::memchr(from, c, size_t(end - from)) : nullptr;
-    return p ? static_cast<const char *>(p) : end;
-  };
+  auto find = [end](const char *from, char c) { return findOrEnd(from, end, c); };
   const char *cr = find(begin, '\r');
   const char *lf = find(begin, '\n');
   const char *start = begin;
@@ -74,13 +78,10 @@ void forEachLine(const char *begin, const char *end, Line line)
 const char *lineStartFrom(const char *from, const char *end)
 {
   const char *at = from - 1;
-  const void *found = std::memchr(at, '\n', size_t(end - at));
-  const char *lf = found ? static_cast<const char *>(found) : end;
+  const char *lf = findOrEnd(at, end, '\n');
   // A CR before that LF ends a line first; CR LF ends it after the LF.
-  if (const void *cr = std::memchr(at, '\r', size_t(lf - at))) {
-    const char *p = static_cast<const char *>(cr);
-    return p + 1 < end && p[1] == '\n' ? p + 2 : p + 1;
-  }
+  if (const char *cr = findOrEnd(at, lf, '\r'); cr < lf)
+    return cr + 1 < end && cr[1] == '\n' ? cr + 2 : cr + 1;
   return lf == end ? end : lf + 1;
 }
 
@@ -182,10 +183,7 @@ DataFileContent::Status readWhole(const QString &path, QByteArray &data, qsizety
   const auto readHalf = [&](int i) {
     parts[i] = i == 0 ? readPart(fd.get(), bytes, 0, half) : readPart(fd.get(), bytes, half, size);
   };
-  if (half < size)
-    InTwoParts(readHalf);
-  else
-    readHalf(0);
+  InTwoParts(readHalf, half < size);
   if (parts[0].failed || parts[1].failed)
     return DataFileContent::Unreadable;
   // A first half cut short means the file shrank meanwhile: what the second read is dropped.
@@ -284,6 +282,8 @@ DataFileContent ReadDataFile(const QString &path)
       LargeVector<RecordList::Place> &places = parts[i];
       const char *from = i == 0 ? bytes : middle;
       const char *to = i == 0 ? middle : end;
+      if (from == to)
+        return;
       // About 300 bytes a record is usual; a guess only spares most of the regrowth.
       places.reserve(size_t(std::min<qsizetype>((to - from) / 256 + 16, MaxDataFileLines)));
       forEachLine(from, to, [&](const char *start, const char *stop) {
@@ -294,10 +294,7 @@ DataFileContent ReadDataFile(const QString &path)
         return true;
       });
     };
-    if (middle < end)
-      InTwoParts(split);
-    else
-      split(0);
+    InTwoParts(split, middle < end);
     if (qsizetype(parts[0].size() + parts[1].size()) > MaxDataFileLines) {
       content.status = DataFileContent::Unreadable;
       return content;

@@ -165,10 +165,7 @@ NameList::Sorted NameList::sortNames(const RecordList &records, bool wholeRecord
       run = next;
     }
   };
-  if (half < slotCount)
-    InTwoParts(sortPart);
-  else
-    sortPart(0);
+  InTwoParts(sortPart, half < slotCount);
 
   Sorted sorted;
   sorted.items.resize(parts[0].size() + parts[1].size());

@@ -13,12 +13,17 @@
 inline long long TwoPartsMinimumBytes = 64 << 20;
 inline long long TwoPartsMinimumItems = 1 << 18;
 
-// Calls work(0) and work(1) at once, work(1) on a thread of its own, and returns once both have
-// ended; an exception from either is thrown here (the first part's first). Without a second
-// thread both run here, one after the other.
+// Calls work(0) and work(1) and returns once both have ended: with `atOnce`, work(1) on a thread
+// of its own, an exception from either thrown here (the first part's first); otherwise, or
+// without a second thread, both here, one after the other.
 template <typename Work>
-void InTwoParts(Work work)
+void InTwoParts(Work work, bool atOnce)
 {
+  if (!atOnce) {
+    work(0);
+    work(1);
+    return;
+  }
   std::exception_ptr secondFailed;
   std::thread second;
   try {

@@ -76,6 +76,16 @@ int heightOf(const QFont &font)
   return -int(std::lround(font.pointSizeF() * PixelsPerInch / 72.0));
 }
 
+// The size and style of `font`, as stored; the name, pitch and colour are the caller's.
+void takeSizeAndStyle(StoredFont &f, const QFont &font)
+{
+  f.height = heightOf(font);
+  f.bold = font.weight() > QFont::Normal;
+  f.italic = font.italic();
+  f.underline = font.underline();
+  f.strikeOut = font.strikeOut();
+}
+
 QString key(const char *component, const char *property)
 {
   return QLatin1String(component) + QLatin1Char('.') + QLatin1String(property);
@@ -93,11 +103,7 @@ StoredFont TForm1::fieldFont(const QWidget *field) const
   const QFont font = field->font();
   StoredFont f;
   f.name = font.family().left(MaxFontNameLength);
-  f.height = heightOf(font);
-  f.bold = font.weight() > QFont::Normal;
-  f.italic = font.italic();
-  f.underline = font.underline();
-  f.strikeOut = font.strikeOut();
+  takeSizeAndStyle(f, font);
   f.color = colorNumber(field->palette().color(textRole(field)));
   return f;
 }
@@ -292,11 +298,7 @@ void TForm1::runFontCommand(QWidget *source, const QList<QWidget *> &targets)
   const QFont chosen = dialog.selectedFont();
   if (chosen.family() != shownFamily)
     font.name = chosen.family().left(MaxFontNameLength);
-  font.height = heightOf(chosen);
-  font.bold = chosen.weight() > QFont::Normal;
-  font.italic = chosen.italic();
-  font.underline = chosen.underline();
-  font.strikeOut = chosen.strikeOut();
+  takeSizeAndStyle(font, chosen);
   font.color = colorNumber(dialog.color());
   // The pitch stays: the dialog does not offer it.
   for (QWidget *target : targets)
