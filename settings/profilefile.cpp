@@ -1,11 +1,13 @@
 #include "profilefile.h"
 
+#include "cp1250.h"
 #include "durablefile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStringDecoder>
 
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
@@ -64,7 +66,7 @@ LineParts parseLine(QByteArrayView line)
 
 bool sameName(QByteArrayView stored, QStringView wanted)
 {
-  return QString::fromLocal8Bit(stored).compare(wanted, Qt::CaseInsensitive) == 0;
+  return Cp1250ToUnicode(stored).compare(wanted, Qt::CaseInsensitive) == 0;
 }
 
 bool isSection(const LineParts &parts, QStringView section)
@@ -72,24 +74,56 @@ bool isSection(const LineParts &parts, QStringView section)
   return parts.kind == LineParts::Section && sameName(parts.name, section);
 }
 
-// Cuts after `max` characters, never inside a surrogate pair.
-QString cutToCharacters(QString text, qsizetype max)
+// One matching pair of double or single quotes around a value is not part of it.
+QByteArrayView unquoted(QByteArrayView value)
 {
-  qsizetype units = 0;
-  for (qsizetype chars = 0; chars < max && units < text.size(); ++chars)
-    units += text.at(units).isHighSurrogate() && units + 1 < text.size() && text.at(units + 1).isLowSurrogate()
-                 ? 2
-                 : 1;
-  text.truncate(units);
-  return text;
+  if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
+    return value.sliced(1, value.size() - 2);
+  return value;
+}
+
+// Characters Windows-1250 cannot hold become "?", as the system's own 8-bit conversion does.
+QByteArray toCp1250(QStringView text)
+{
+  QByteArray bytes;
+  if (UnicodeToCp1250(text, bytes))
+    return bytes;
+  QString held;
+  held.reserve(text.size());
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    if (IsCp1250Char(text[i])) {
+      held.append(text[i]);
+      continue;
+    }
+    held.append(QLatin1Char('?'));
+    if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+      ++i;  // one character, one "?"
+  }
+  UnicodeToCp1250(held, bytes);
+  return bytes;
 }
 
 // A line end inside a value would start a line of its own in the file.
 QByteArray valueBytes(QStringView value)
 {
-  QByteArray bytes = value.toLocal8Bit();
+  QByteArray bytes = toCp1250(value);
   bytes.replace('\r', ' ').replace('\n', ' ');
   return bytes;
+}
+
+// The file is Windows-1250, but an earlier build wrote UTF-8: a value whose bytes are valid
+// UTF-8 of Windows-1250 characters is read as UTF-8, so it comes back right once and the next
+// save writes it in Windows-1250. Polish text in Windows-1250 never passes: UTF-8 of those
+// characters starts with a byte read as Â Ă Ä Ĺ Ë or â ("Ĺ‚", "Ă“", "â€ž"), letters Polish has
+// not, and a Polish capital as a first byte ("DÓŁ" is D3 A3) is UTF-8 of a character outside it.
+QString valueText(QByteArrayView bytes)
+{
+  QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+  const QString text = utf8.decode(bytes);
+  QByteArray unused;
+  if (!utf8.hasError() && UnicodeToCp1250(text, unused))
+    return text;
+  return Cp1250ToUnicode(bytes);
 }
 
 }  // namespace
@@ -140,7 +174,7 @@ QString ProfileFile::readString(QStringView section, QStringView key, const QStr
     if (parts.kind == LineParts::Section)
       break;
     if (parts.kind == LineParts::Key && sameName(parts.name, key))
-      return cutToCharacters(QString::fromLocal8Bit(parts.value), MaxValueLength);
+      return valueText(unquoted(parts.value)).left(MaxValueLength);
   }
   return defaultValue;
 }
@@ -152,8 +186,8 @@ void ProfileFile::writeString(QStringView section, QStringView key, QStringView 
   while (i < lines.size() && !isSection(parseLine(lines[i]), section))
     ++i;
   if (i == lines.size()) {
-    lines.append('[' + section.toLocal8Bit() + ']');
-    lines.append(key.toLocal8Bit() + '=' + valueText);
+    lines.append('[' + toCp1250(section) + ']');
+    lines.append(toCp1250(key) + '=' + valueText);
     return;
   }
   qsizetype lastFilled = i;  // the section's last non-blank line: a new key goes after it
@@ -168,7 +202,7 @@ void ProfileFile::writeString(QStringView section, QStringView key, QStringView 
     if (!trimmed(lines[i]).isEmpty())
       lastFilled = i;
   }
-  lines.insert(lastFilled + 1, key.toLocal8Bit() + '=' + valueText);
+  lines.insert(lastFilled + 1, toCp1250(key) + '=' + valueText);
 }
 
 QStringList ProfileFile::keyNames(QStringView section) const
@@ -182,7 +216,7 @@ QStringList ProfileFile::keyNames(QStringView section) const
     if (parts.kind == LineParts::Section)
       break;
     if (parts.kind == LineParts::Key)
-      keys << QString::fromLocal8Bit(parts.name);
+      keys << Cp1250ToUnicode(parts.name);
   }
   return keys;
 }

@@ -6,11 +6,13 @@
 // - A new key goes after the last non-blank line of its section, a new section at the end.
 // - Lines the program does not know (other keys and sections, comments, blank lines, text
 //   before the first section) are written back byte for byte.
-// - Values are read with blanks around them removed, at most MaxValueLength characters; quotes
-//   are part of the value. A line without "=" is not a key. Of duplicate keys the first counts,
-//   of duplicate sections the first; removing a section removes every section of that name.
-// - Lines end in CR LF, LF or CR when read and in CR LF when written; the text is in the
-//   system's encoding, without a byte-order mark.
+// - Values are read with blanks around them removed, then one matching pair of double or single
+//   quotes around them, at most MaxValueLength characters; they are written as given. A line
+//   without "=" is not a key. Of duplicate keys the first counts, of duplicate sections the
+//   first; removing a section removes every section of that name.
+// - Lines end in CR LF, LF or CR when read and in CR LF when written; the text is Windows-1250,
+//   without a byte-order mark. A value an earlier build wrote in UTF-8 is still read right;
+//   a character Windows-1250 has not is written as "?".
 
 #include <QByteArray>
 #include <QList>

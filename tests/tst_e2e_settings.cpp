@@ -4,6 +4,7 @@
 #include "settings_fixture.h"
 
 #include "clockpanel.h"
+#include "cp1250.h"
 #include "fontdialog.h"
 
 #include <QColorDialog>
@@ -51,6 +52,25 @@ void runCommand(TForm1 &w, const QString &handler)
   QMetaObject::invokeMethod(&w, handler.toLatin1().constData());
 }
 
+// A file in the program's folder that is no MP3: a play of it ends at once with its error.
+QString writeMusic(Program &p, const QString &name)
+{
+  const QString path = QDir(p.dirPath()).filePath(name);
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly) || file.write("no sound here\n") < 0)
+    qFatal("cannot write the test's music file");
+  return path;
+}
+
+// A path as the settings file holds it.
+QByteArray Cp1250Path(const QString &path)
+{
+  QByteArray bytes;
+  if (!UnicodeToCp1250(path, bytes))
+    qFatal("the test's path is not Windows-1250");
+  return bytes;
+}
+
 }  // namespace
 
 class TestE2eSettings : public QObject {
@@ -67,6 +87,8 @@ private slots:
   void restoredMusic_data();
   void restoredMusic();
   void noEntriesNoConversion();
+  void unstorableMusicRefused_data();
+  void unstorableMusicRefused();
 
   void closeRefusedStillSaves();
   void handAddedLinesSurvive();
@@ -199,6 +221,23 @@ void TestE2eSettings::restoredLook_data()
                                                      << "mode" << "play" << QByteArray("mode_Caption") << QByteArray("play");
   QTest::newRow("music file kept") << QByteArray("OpenMP3_FileName=/nowhere/x.mp3\r\n") << "mode" << "stop"
                                    << QByteArray("OpenMP3_FileName") << QByteArray("/nowhere/x.mp3");
+
+  // Windows-1250 in the file; what an earlier build wrote in UTF-8 comes back once, saved anew.
+  QTest::newRow("search text in Windows-1250") << QByteArray("_SZUKAJ_Text=\xA3\xF3" "d\x9F\r\n")
+                                               << "_SZUKAJ text, selected" << "ŁÓDŹ a" << QByteArray("_SZUKAJ_Text")
+                                               << QByteArray("\xA3\xD3" "D\x8F");
+  QTest::newRow("search text in earlier UTF-8") << QByteArray("_SZUKAJ_Text=łódź ż\r\n") << "_SZUKAJ text, selected"
+                                                << "ŁÓDŹ Ż a" << QByteArray("_SZUKAJ_Text")
+                                                << QByteArray("\xA3\xD3" "D\x8F \xAF");
+  QTest::newRow("music name in Windows-1250") << QByteArray("OpenMP3_FileName=/nowhere/\xBF\xF3\xB3w.mp3\r\n")
+                                              << "music name" << "/nowhere/żółw.mp3" << QByteArray("OpenMP3_FileName")
+                                              << QByteArray("/nowhere/\xBF\xF3\xB3w.mp3");
+  QTest::newRow("music name in earlier UTF-8") << QByteArray("OpenMP3_FileName=/nowhere/żółw.mp3\r\n") << "music name"
+                                               << "/nowhere/żółw.mp3" << QByteArray("OpenMP3_FileName")
+                                               << QByteArray("/nowhere/\xBF\xF3\xB3w.mp3");
+  QTest::newRow("quoted music name") << QByteArray("OpenMP3_FileName=\"/nowhere/moja muzyka.mp3\"\r\n") << "music name"
+                                     << "/nowhere/moja muzyka.mp3" << QByteArray("OpenMP3_FileName")
+                                     << QByteArray("/nowhere/moja muzyka.mp3");
 }
 
 void TestE2eSettings::restoredLook()
@@ -233,6 +272,8 @@ void TestE2eSettings::restoredLook()
     got << w._SZUKAJ->text() << SelectedName(w);
   else if (look == "mode")
     got << w.mode->text();
+  else if (look == "music name")
+    got << w.OpenMP3.fileName();
   QCOMPARE(got.join(' '), expected);
   w.close();
   QCOMPARE(IniValue(p, key), written);
@@ -244,9 +285,12 @@ void TestE2eSettings::restoredMusic_data()
   QTest::addColumn<QByteArray>("mode");
   QTest::addColumn<bool>("plays");
   QTest::addColumn<QString>("modeAfter");
-  QTest::newRow("play") << QByteArray("play") << true << "play";
-  QTest::newRow("Play is not play") << QByteArray("Play") << false << "stop";
-  QTest::newRow("stop") << QByteArray("stop") << false << "stop";
+  QTest::addColumn<QString>("form");  // of the path in the file
+  QTest::newRow("play") << QByteArray("play") << true << "play" << "Windows-1250";
+  QTest::newRow("Play is not play") << QByteArray("Play") << false << "stop" << "Windows-1250";
+  QTest::newRow("stop") << QByteArray("stop") << false << "stop" << "Windows-1250";
+  QTest::newRow("play, path in earlier UTF-8") << QByteArray("play") << true << "play" << "UTF-8";
+  QTest::newRow("play, quoted path") << QByteArray("play") << true << "play" << "quoted";
 }
 
 // A stored music file that is there is taken up at start, and played again only when the mode
@@ -256,16 +300,17 @@ void TestE2eSettings::restoredMusic()
   QFETCH(QByteArray, mode);
   QFETCH(bool, plays);
   QFETCH(QString, modeAfter);
+  QFETCH(QString, form);
   Program p(FiveEntries);
-  const QString music = QDir(p.dirPath()).filePath(QStringLiteral("muzyka ż.mp3"));
-  {
-    QFile file(music);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("no sound here\n");
-  }
-  WriteIni(p, main("mode_Caption=" + mode + "\r\nOpenMP3_FileName=" + music.toUtf8() + "\r\n"));
+  const QString music = writeMusic(p, QStringLiteral("muzyka ż.mp3"));
+  const QByteArray stored = form == "UTF-8" ? music.toUtf8()
+                            : form == "quoted" ? "'" + Cp1250Path(music) + "'"
+                                               : Cp1250Path(music);
+  WriteIni(p, main("mode_Caption=" + mode + "\r\nOpenMP3_FileName=" + stored + "\r\n"));
   Modals modals;
-  QVERIFY(p.show());
+  // The play's error box may be active before the window is: shown is enough here.
+  p.w().show();
+  QVERIFY(QTest::qWaitForWindowExposed(&p.w()));
   TForm1 &w = p.w();
   QCOMPARE(w.mp3FileName(), music);
   const QStringList told = {QStringLiteral("Error: File not exist or MP3 Header Error")};
@@ -275,6 +320,66 @@ void TestE2eSettings::restoredMusic()
   QCOMPARE(modals.seen, plays ? told : QStringList());
   QVERIFY(!w.playRequested());
   QCOMPARE(w.mode->text(), modeAfter);
+}
+
+void TestE2eSettings::unstorableMusicRefused_data()
+{
+  QTest::addColumn<QString>("name");  // in the program's folder
+  QTest::addColumn<bool>("exists");
+  QTest::addColumn<QString>("named");  // the characters the message names; null: taken, no message
+
+  QTest::newRow("Polish letters are taken") << "żółw Ąę.mp3" << true << QString();
+  QTest::newRow("Latin letters outside") << "niño ø.mp3" << true << "ñ, ø";
+  QTest::newRow("Cyrillic: the first three named") << "Музыка.mp3" << true << "М, у, з…";
+  QTest::newRow("three named, no more") << "Мир ир.mp3" << true << "М, и, р";
+  QTest::newRow("decomposed accent") << QString::fromUtf8("cafe\u0301.mp3") << true << QString::fromUtf8("◌\u0301");
+  QTest::newRow("beyond 16 bits") << QString::fromUtf8("\U0001F3B5.mp3") << true << QString::fromUtf8("\U0001F3B5");
+  QTest::newRow("invisible") << QString::fromUtf8("a\u200Bb.mp3") << true << "U+200B";
+  QTest::newRow("typed name of nothing: no message") << "Музыка.mp3" << false << "";
+}
+
+// A music file whose path the settings file cannot hold is refused in the F5 dialog with a
+// message, and neither the music nor the remembered name changes, so the next start is right.
+void TestE2eSettings::unstorableMusicRefused()
+{
+  QFETCH(QString, name);
+  QFETCH(bool, exists);
+  QFETCH(QString, named);
+  Program p(FiveEntries);
+  const QString before = writeMusic(p, QStringLiteral("muzyka ż.mp3"));
+  WriteIni(p, main("OpenMP3_FileName=" + Cp1250Path(before) + "\r\n"));
+  QVERIFY(p.show());
+  TForm1 &w = p.w();
+  QCOMPARE(w.mp3FileName(), before);
+  const QString chosen = exists ? writeMusic(p, name) : QDir(p.dirPath()).filePath(name);
+
+  Dialogs dialogs({Dialogs::KnobOk}, {chosen});
+  bool fits = true;
+  dialogs.whileOpen = [&fits](QDialog *d) {
+    if (d == Form2)
+      fits = QFontMetrics(Form2->Label1->font()).horizontalAdvance(Form2->Label1->text()) <= Form2->Label1->width();
+  };
+  Press(w._SZUKAJ, Qt::Key_F5);
+  const QString fileDialog = QStringLiteral("file dialog: Otwórz plik MP3");
+  if (named.isNull()) {
+    // Taken and played; not an MP3, so the play's error follows.
+    QCOMPARE(w.mp3FileName(), chosen);
+    QCOMPARE(w.OpenMP3.fileName(), chosen);
+    QTRY_COMPARE_WITH_TIMEOUT(dialogs.asked.size(), 2, 5000);
+    QCOMPARE(dialogs.asked.front(), fileDialog);
+    QVERIFY2(dialogs.asked.back().startsWith("error: Error: "), qPrintable(dialogs.asked.back()));
+    return;
+  }
+  QStringList told{fileDialog};
+  if (!named.isEmpty())
+    told << "message: Ścieżka pliku zawiera znaki nie do zapisania: " + named;
+  QCOMPARE(dialogs.asked, told);
+  QVERIFY2(fits, "the message is wider than its line");
+  QCOMPARE(w.mp3FileName(), before);
+  QCOMPARE(w.OpenMP3.fileName(), before);
+  QCOMPARE(w.mode->text(), QStringLiteral("stop"));
+  w.close();
+  QCOMPARE(IniValue(p, "OpenMP3_FileName"), Cp1250Path(before));
 }
 
 void TestE2eSettings::noEntriesNoConversion()

@@ -57,6 +57,28 @@ const QList<QPair<QString, QString>> &firstRunKeys()
   return keys;
 }
 
+// Bytes 0x80-0xFF that Windows-1250 defines, in byte order, as the characters they stand for.
+const QString HighCp1250 = QString::fromUtf8(
+    "€‚„…†‡‰Š‹ŚŤŽŹ‘’“”•–—™š›śťžź\u00A0ˇ˘Ł¤Ą¦§¨©Ş«¬\u00AD®Ż°±˛ł´µ¶·¸ąş»Ľ˝ľżŔÁÂĂÄĹĆÇČÉĘËĚÍÎĎĐŃŇÓÔŐÖ×ŘŮÚŰÜÝŢß"
+    "ŕáâăäĺćçčéęëěíîďđńňóôőö÷řůúűüýţ˙");
+const QByteArray HighCp1250Bytes = [] {
+  QByteArray bytes;
+  for (int b = 0x80; b <= 0xFF; ++b)
+    if (b != 0x81 && b != 0x83 && b != 0x88 && b != 0x90 && b != 0x98)
+      bytes += char(b);
+  return bytes;
+}();
+const QString AllCp1250 = [] {
+  QString text;
+  for (char16_t c = 33; c < 127; ++c)
+    text += QChar(c);
+  return text + HighCp1250;
+}();
+
+// The Polish letters with diacritics, both cases, and their bytes in Windows-1250.
+const QString PolishLetters = QString::fromUtf8("ąćęłńóśźżĄĆĘŁŃÓŚŹŻ");
+const QByteArray PolishLetterBytes = "\xB9\xE6\xEA\xB3\xF1\xF3\x9C\x9F\xBF\xA5\xC6\xCA\xA3\xD1\xD3\x8C\x8F\xAF";
+
 }  // namespace
 
 class TestProfileFile : public QObject {
@@ -66,6 +88,9 @@ private slots:
   void split();
   void read_data();
   void read();
+  void windows1250_data();
+  void windows1250();
+  void polishTextIsNeverTakenForUtf8();
   void edit_data();
   void edit();
   void firstRunWritesTheKnownFile_data();
@@ -122,8 +147,6 @@ void TestProfileFile::read_data()
                                          << "1 ,  2";
   QTest::newRow("blanks around a section name") << QByteArray("  [ TForm1 ] \r\nFlags=1\r\n") << "TForm1"
                                                 << "Flags" << "1";
-  QTest::newRow("quotes are part of the value") << QByteArray("[TForm1]\r\n_SZUKAJ_Text=\"a b\"\r\n") << "TForm1"
-                                                << "_SZUKAJ_Text" << "\"a b\"";
   QTest::newRow("\"=\" inside the value") << QByteArray("[S]\r\nItem0=ColorA=FF\r\n") << "S" << "Item0"
                                           << "ColorA=FF";
   QTest::newRow("line without \"=\" is no key") << QByteArray("[TForm1]\r\nFlags\r\n") << "TForm1" << "Flags"
@@ -143,17 +166,33 @@ void TestProfileFile::read_data()
                                    << "NormPos" << "3";
   QTest::newRow("byte-order mark") << QByteArray("\xEF\xBB\xBF[TForm1]\r\nFlags=1\r\n") << "TForm1" << "Flags"
                                    << "1";
-  QTest::newRow("UTF-8 path") << QByteArray("[TForm1]\r\nOpenMP3_FileName=/home/zażółć/Muzyka/a b.mp3\r\n")
-                              << "TForm1" << "OpenMP3_FileName" << QString::fromUtf8("/home/zażółć/Muzyka/a b.mp3");
 
   const QString a1023(1023, 'a');
   QTest::newRow("1023 characters") << "[S]\r\nK=" + a1023.toUtf8() + "\r\n" << "S" << "K" << a1023;
   QTest::newRow("1024 characters cut to 1023") << "[S]\r\nK=" + a1023.toUtf8() + "b\r\n" << "S" << "K" << a1023;
   const QString z1023 = QString::fromUtf8("ż").repeated(1023);
-  QTest::newRow("two-byte letters count as one") << "[S]\r\nK=" + z1023.toUtf8() + "zzz\r\n" << "S" << "K" << z1023;
-  const QString pair = QString::fromUtf8("\U0001F3B5");  // one character, two UTF-16 units
-  QTest::newRow("surrogate pair at the cut") << "[S]\r\nK=" + QString(1022, 'a').toUtf8() + pair.toUtf8() + "b\r\n"
-                                             << "S" << "K" << QString(1022, 'a') + pair;
+  QTest::newRow("letters of an earlier build's UTF-8 count as one") << "[S]\r\nK=" + z1023.toUtf8() + "zzz\r\n"
+                                                                    << "S" << "K" << z1023;
+  QTest::newRow("Windows-1250 letters count as one") << "[S]\r\nK=" + QByteArray(1023, '\xBF') + "zzz\r\n" << "S"
+                                                     << "K" << z1023;
+
+  // One matching pair of quotes is taken off, then the value is cut.
+  const QByteArray quoted = "[TForm1]\r\nOpenMP3_FileName=";
+  const QString song = "/home/a/moja muzyka.mp3";
+  QTest::newRow("double quotes") << quoted + "\"" + song.toLatin1() + "\"\r\n" << "TForm1" << "OpenMP3_FileName" << song;
+  QTest::newRow("single quotes") << quoted + "'" + song.toLatin1() + "'\r\n" << "TForm1" << "OpenMP3_FileName" << song;
+  QTest::newRow("quotes after the blanks") << quoted + " \t\"a b\"  \r\n" << "TForm1" << "OpenMP3_FileName" << "a b";
+  QTest::newRow("blanks inside the quotes kept") << quoted + "\" a \"\r\n" << "TForm1" << "OpenMP3_FileName" << " a ";
+  QTest::newRow("empty quotes") << quoted + "\"\"\r\n" << "TForm1" << "OpenMP3_FileName" << "";
+  QTest::newRow("one pair only") << quoted + "''a''\r\n" << "TForm1" << "OpenMP3_FileName" << "'a'";
+  QTest::newRow("quote inside") << quoted + "\"a\"b\"\r\n" << "TForm1" << "OpenMP3_FileName" << "a\"b";
+  QTest::newRow("a lone quote") << quoted + "\"\r\n" << "TForm1" << "OpenMP3_FileName" << "\"";
+  QTest::newRow("quotes that differ") << quoted + "\"a'\r\n" << "TForm1" << "OpenMP3_FileName" << "\"a'";
+  QTest::newRow("quote at the start only") << quoted + "\"a b\r\n" << "TForm1" << "OpenMP3_FileName" << "\"a b";
+  QTest::newRow("quote at the end only") << quoted + "a b'\r\n" << "TForm1" << "OpenMP3_FileName" << "a b'";
+  QTest::newRow("quoted Windows-1250") << quoted + "\"\xA3\xF3" "d\x9F\"\r\n" << "TForm1" << "OpenMP3_FileName"
+                                       << QString::fromUtf8("Łódź");
+  QTest::newRow("quoted, cut after the quotes") << "[S]\r\nK=\"" + a1023.toLatin1() + "b\"\r\n" << "S" << "K" << a1023;
 }
 
 void TestProfileFile::read()
@@ -168,6 +207,95 @@ void TestProfileFile::read()
   const ProfileFile file(path);
   QCOMPARE(file.loadStatus(), ProfileFile::Read);
   QCOMPARE(file.readString(section, key, "<default>"), value);
+}
+
+void TestProfileFile::windows1250_data()
+{
+  QTest::addColumn<QByteArray>("stored");
+  QTest::addColumn<QString>("value");
+  QTest::addColumn<QByteArray>("saved");  // after the value read is written back
+
+  // Polish text as Windows-1250 writes it; each is also stored as an earlier build wrote it.
+  const QList<QPair<QByteArray, QString>> polish = {
+      {"\xA3\xF3" "d\x9F", "Łódź"},
+      {"\xA3\xD3" "D\x8F \xAF", "ŁÓDŹ Ż"},
+      {"\xAF\xD3\xA3\xC6", "ŻÓŁĆ"},
+      {"za\xBF\xF3\xB3\xE6 g\xEA\x9Cl\xB9 ja\x9F\xF1", "zażółć gęślą jaźń"},
+      {"ZA\xAF\xD3\xA3\xC6 G\xCA\x8CL\xA5 JA\x8F\xD1", "ZAŻÓŁĆ GĘŚLĄ JAŹŃ"},
+      {"/home/\xBF\xF3\xB3w/Muzyka/a b.mp3", "/home/żółw/Muzyka/a b.mp3"},
+      {"\x84" "cytat\x94 \x96 \x85", "„cytat” – …"},
+      // Valid UTF-8 as well, of characters Windows-1250 has not.
+      {"D\xD3\xA3", "DÓŁ"},
+      {"N\xD3\xAF", "NÓŻ"},
+      {"G\xCA\x8C", "GĘŚ"},
+  };
+  for (const auto &[bytes, text] : polish) {
+    QTest::addRow("Windows-1250 \"%s\"", qPrintable(text)) << bytes << text << bytes;
+    QTest::addRow("earlier UTF-8 \"%s\"", qPrintable(text)) << text.toUtf8() << text << bytes;
+  }
+  QTest::newRow("ASCII") << QByteArray("/home/ala/a b.mp3") << "/home/ala/a b.mp3" << QByteArray("/home/ala/a b.mp3");
+  QTest::newRow("every byte Windows-1250 defines") << HighCp1250Bytes << HighCp1250 << HighCp1250Bytes;
+  QTest::newRow("earlier UTF-8 of every Windows-1250 character") << HighCp1250.toUtf8() << HighCp1250 << HighCp1250Bytes;
+
+  // Kept as Windows-1250, so that the next save changes nothing.
+  const auto kept = [](const char *name, const QByteArray &stored, const char *value) {
+    QTest::newRow(name) << stored << QString::fromUtf8(value) << stored;
+  };
+  kept("bytes Windows-1250 leaves undefined", "\x81\x83\x88\x90\x98", "\u0081\u0083\u0088\u0090\u0098");
+  kept("UTF-8 of characters Windows-1250 has not", "/\xD0\x9C\xD1\x83.mp3", "/ĐśŃ\u0083.mp3");
+  kept("UTF-8 of a character beyond 16 bits", "\xF0\x9F\x8E\xB5", "đźŽµ");
+  kept("UTF-8 and Windows-1250 in one value", "\xC5\x82\xC3\xB3" "d\xC5\xBA \xA3", "Ĺ‚Ăłd" "Ĺş Ł");
+  kept("overlong UTF-8", "\xC1\x81", "Á\u0081");
+  kept("UTF-8 of a surrogate", "\xED\xA0\x80", "í\u00A0€");
+  kept("UTF-8 cut short", "a\xC5", "aĹ");
+}
+
+// Values are Windows-1250; an earlier build's UTF-8 is read right once and saved in Windows-1250.
+void TestProfileFile::windows1250()
+{
+  QFETCH(QByteArray, stored);
+  QFETCH(QString, value);
+  QFETCH(QByteArray, saved);
+  QTemporaryDir dir;
+  const QString path = dir.filePath("Vorlyx.INI");
+  writeBytes(path, "[TForm1]\r\n_SZUKAJ_Text=" + stored + "\r\n");
+  ProfileFile file(path);
+  QCOMPARE(file.readString(u"TForm1", u"_SZUKAJ_Text"), value);
+  file.writeString(u"TForm1", u"_SZUKAJ_Text", value);
+  QVERIFY(file.save().ok());
+  QCOMPARE(readBytes(path), "[TForm1]\r\n_SZUKAJ_Text=" + saved + "\r\n");
+  QCOMPARE(ProfileFile(path).readString(u"TForm1", u"_SZUKAJ_Text"), value);
+}
+
+// Every run of one to three Polish letters with diacritics, in Windows-1250, reads as written:
+// such runs are where Windows-1250 text can also be valid UTF-8.
+void TestProfileFile::polishTextIsNeverTakenForUtf8()
+{
+  QList<QPair<QByteArray, QString>> words;
+  const qsizetype n = PolishLetters.size();
+  for (qsizetype a = 0; a < n; ++a) {
+    words.append({PolishLetterBytes.sliced(a, 1), PolishLetters.sliced(a, 1)});
+    for (qsizetype b = 0; b < n; ++b) {
+      const QByteArray two = PolishLetterBytes.sliced(a, 1) + PolishLetterBytes.sliced(b, 1);
+      words.append({two, PolishLetters.sliced(a, 1) + PolishLetters.sliced(b, 1)});
+      for (qsizetype c = 0; c < n; ++c)
+        words.append({two + PolishLetterBytes.sliced(c, 1),
+                      PolishLetters.sliced(a, 1) + PolishLetters.sliced(b, 1) + PolishLetters.sliced(c, 1)});
+    }
+  }
+  QTemporaryDir dir;
+  const QString path = dir.filePath("Vorlyx.INI");
+  constexpr qsizetype PerFile = 200;
+  for (qsizetype first = 0; first < words.size(); first += PerFile) {
+    const qsizetype count = std::min(PerFile, words.size() - first);
+    QByteArray bytes = "[S]\r\n";
+    for (qsizetype i = 0; i < count; ++i)
+      bytes += "K" + QByteArray::number(i) + "=" + words[first + i].first + "\r\n";
+    writeBytes(path, bytes);
+    const ProfileFile file(path);
+    for (qsizetype i = 0; i < count; ++i)
+      QCOMPARE(file.readString(u"S", QStringLiteral("K%1").arg(i)), words[first + i].second);
+  }
 }
 
 void TestProfileFile::edit_data()
@@ -218,8 +346,14 @@ void TestProfileFile::edit_data()
       << QByteArray("[TForm1]\r\nFlags\r\nFlags=0\r\n");
   QTest::newRow("line ends inside a value") << QByteArray() << Edits{{"write", "S", "K", "a\r\nb\nc"}}
                                             << QByteArray("[S]\r\nK=a  b c\r\n");
-  QTest::newRow("UTF-8 value") << QByteArray() << Edits{{"write", "S", "K", QString::fromUtf8("/tmp/żółw #1?.mp3")}}
-                               << QByteArray("[S]\r\nK=/tmp/żółw #1?.mp3\r\n");
+  QTest::newRow("Polish letters in Windows-1250")
+      << QByteArray() << Edits{{"write", "S", "K", QString::fromUtf8("/tmp/Żółw #1?.mp3")}}
+      << QByteArray("[S]\r\nK=/tmp/\xAF\xF3\xB3w #1?.mp3\r\n");
+  QTest::newRow("characters Windows-1250 has not become \"?\"")
+      << QByteArray() << Edits{{"write", "S", "K", QString::fromUtf8("Мир ż \U0001F3B5 ñ")}}
+      << QByteArray("[S]\r\nK=??? \xBF ? ?\r\n");
+  QTest::newRow("quotes written as given") << QByteArray() << Edits{{"write", "S", "K", "\"a b\""}}
+                                           << QByteArray("[S]\r\nK=\"a b\"\r\n");
   QTest::newRow("remove a section between others")
       << QByteArray("[A]\r\na=1\r\n[List]\r\nCount=1\r\n; c\r\n\r\nItem0=x\r\n[B]\r\nb=2\r\n")
       << Edits{{"remove", "list"}} << QByteArray("[A]\r\na=1\r\n[B]\r\nb=2\r\n");
@@ -284,7 +418,8 @@ void TestProfileFile::roundTrip_data()
   QTest::newRow("empty") << QString();
   QTest::newRow("path with blanks and Polish letters") << QString::fromUtf8("/home/ala/Moja muzyka/źdźbło ż.mp3");
   QTest::newRow("URL-like characters") << "/tmp/a#b?c=d;e[f].mp3";
-  QTest::newRow("quotes") << "\"cytat\" 'i' \"";
+  QTest::newRow("quotes that do not match") << "'cytat\" i \"";
+  QTest::newRow("every Windows-1250 character") << AllCp1250;
   QTest::newRow("1023 characters") << QString::fromUtf8("ą").repeated(1023);
 }
 

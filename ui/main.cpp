@@ -476,7 +476,8 @@ void TForm1::_CLOSEClick()
 
 void TForm1::OtwrzplikMP31Click()
 {
-  if (!OpenMP3.Execute(this))
+  const QString remembered = OpenMP3.fileName();
+  if (!OpenMP3.Execute(this) || refuseUnstorableMusic(remembered))
     return;
   // A folder, or a typed name of nothing, leaves the music as it is.
   if (!QFileInfo(OpenMP3.fileName()).isFile())

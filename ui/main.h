@@ -159,6 +159,9 @@ protected:
 private:
   void attachStor();
   void restorePlayback();
+  // A chosen music file whose path the settings file cannot hold is refused with a message,
+  // and the dialog keeps the name it had; true when refused.
+  bool refuseUnstorableMusic(const QString &remembered);
   StoredValues storedValues() const;
   void setStoredValues(const StoredValues &values);
   void setFieldFont(QWidget *field, const StoredFont &font);
