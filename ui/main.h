@@ -33,7 +33,8 @@ class TForm1 : public QWidget, public EntryView {
   Q_OBJECT
 public:
   // An empty programDir means the folder of the running executable.
-  explicit TForm1(const QString &programDir = {}, QWidget *parent = nullptr);
+  explicit TForm1(const QString &programDir = {}, QWidget *parent = nullptr,
+                  Player::ThreadStarter startThread = Player::StartThread);
   ~TForm1() override;
 
   // Controls, from bottom to top.
@@ -175,7 +176,7 @@ private:
 
   bool PlayRequested = false;
   QString Mp3FileName;
-  ::PlayerState PlayerState;
+  Player PlayerState;
   bool timer1Enabled = true;
 
   bool syncingSelection = false;
