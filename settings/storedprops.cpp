@@ -355,20 +355,6 @@ void ReadStoredValues(const ProfileFile &file, StoredValues *values)
   }
 }
 
-QPoint BroughtOnScreen(const QRect &window, const QList<QRect> &screens)
-{
-  if (screens.isEmpty())
-    return window.topLeft();
-  for (const QRect &screen : screens)
-    if (screen.intersects(window))
-      return window.topLeft();
-  const QRect &s = screens.front();
-  const auto fit = [](int at, int size, int start, int length) {
-    return std::max(start, std::min(at, start + length - size));
-  };
-  return {fit(window.x(), window.width(), s.x(), s.width()), fit(window.y(), window.height(), s.y(), s.height())};
-}
-
 namespace {
 
 QString slotName(int slot)

@@ -125,10 +125,6 @@ QString ReadText(const ProfileFile &file, const QString &key, const QString &pre
 // A font's six keys read in order, each with the font as set so far as the default.
 StoredFont ReadFont(const ProfileFile &file, const QString &key, const StoredFont &present);
 
-// Where a window of this rectangle goes so that it can be reached: where it is when any part
-// of it is on a screen, else onto the first screen, as near as it fits.
-QPoint BroughtOnScreen(const QRect &window, const QList<QRect> &screens);
-
 // --- the colour dialog's custom-colour list: lines "ColorA=…" to "ColorP=…"
 
 inline constexpr int CustomColorSlots = 16;

@@ -8,6 +8,7 @@
 #include "fields.h"
 #include "fontdialog.h"
 #include "platform.h"
+#include "snap.h"
 
 #include <QFileInfo>
 #include <QApplication>
