@@ -224,11 +224,6 @@ const QList<StoredProp> &StoredProps()
 
 namespace {
 
-QString itemName(const StoredProp &prop)
-{
-  return prop.component + QLatin1Char('.') + prop.property;
-}
-
 void writeFont(ProfileFile &file, const QString &key, const StoredFont &font)
 {
   const QString values[] = {numberText(font.color),
@@ -250,7 +245,7 @@ void WriteSettings(ProfileFile &file, const Placement &placement, const StoredVa
   file.writeString(MainSection, u"MinMaxPos", placement.minMaxText());
   file.writeString(MainSection, u"NormPos", placement.normText());
   for (const StoredProp &prop : StoredProps()) {
-    const QString item = itemName(prop);
+    const QString item = prop.item();
     switch (prop.kind) {
     case StoredProp::Text:
       file.writeString(MainSection, prop.key(), TrimmedValue(values.texts.value(item)));
@@ -318,7 +313,7 @@ StoredFont ReadFont(const ProfileFile &file, const QString &key, const StoredFon
 void ReadStoredValues(const ProfileFile &file, StoredValues *values)
 {
   for (const StoredProp &prop : StoredProps()) {
-    const QString item = itemName(prop);
+    const QString item = prop.item();
     switch (prop.kind) {
     case StoredProp::Text:
       values->texts[item] = ReadText(file, prop.key(), values->texts.value(item));

@@ -82,15 +82,18 @@ QStringList PositionWords(const QString &text);
 // Word `i` as a number, or the default when it is missing or not a number.
 int PositionWord(const QStringList &words, qsizetype i, int defaultValue);
 
-// The stored items, in the order a save writes them and a restore reads them.
+// The stored items, in the order a save writes them and a restore reads them: the one list of
+// them, which the window walks to collect and apply their values.
 struct StoredProp {
   enum Kind { Text, Font, Color, StringList };
-  QString component;
+  QString component;  // the object name of the window's component
   QString property;
   Kind kind;
 
   // "Index_Caption", "_TRESC_Font" (the font's keys add Color, Height, ...), "_LISTA_Color".
   QString key() const { return component + QLatin1Char('_') + property; }
+  // The item's name in StoredValues: "Index.Caption".
+  QString item() const { return component + QLatin1Char('.') + property; }
 };
 const QList<StoredProp> &StoredProps();
 inline const QStringList FontKeyNames = {QStringLiteral("Color"), QStringLiteral("Height"),

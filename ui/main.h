@@ -160,6 +160,9 @@ protected:
 private:
   void attachStor();
   void restorePlayback();
+  QWidget *storedField(const QString &component) const;
+  QString storedText(const QString &component) const;
+  void setStoredText(const QString &component, const QString &text);
   StoredValues storedValues() const;
   void setStoredValues(const StoredValues &values);
   void setFieldFont(QWidget *field, const StoredFont &font);
