@@ -49,6 +49,16 @@ public:
   QStringList texts;
 };
 
+// A player as the window has it after its start values, with its play threads counted, and a
+// path where no file is.
+struct CountedPlayer {
+  ThreadStarts starts;
+  Player player{starts.starter()};
+  QTemporaryDir dir;
+  const QString missing = dir.filePath(QStringLiteral("a.mp3"));
+  CountedPlayer() { player.PlayerInit(); }
+};
+
 }  // namespace
 
 class TestPlayer : public QObject {
@@ -123,16 +133,14 @@ void TestPlayer::fileNameInTheSystemsEncoding()
 void TestPlayer::startWhileBusy()
 {
   PlayerRequest &request = Player::request();
-  ThreadStarts starts;
-  Player player(starts.starter());
-  Shown shown(player);
-  player.PlayerInit();
-  player.PlayerSetFile(QStringLiteral("/tmp/first.mp3"), 0, 0);
+  CountedPlayer c;
+  Shown shown(c.player);
+  c.player.PlayerSetFile(QStringLiteral("/tmp/first.mp3"), 0, 0);
   request.ErrorCode.store(1);
   request.Busy.store(1);  // as while a play runs
 
-  QVERIFY(player.PlayerStart(QStringLiteral("/tmp/second.mp3"), 4, 5));
-  QCOMPARE(starts.started(), 0);
+  QVERIFY(c.player.PlayerStart(QStringLiteral("/tmp/second.mp3"), 4, 5));
+  QCOMPARE(c.starts.started(), 0);
   QCOMPARE(QByteArray(request.FileName), QByteArray("/tmp/first.mp3"));
   QCOMPARE(request.StartPosition, 0);
   QCOMPARE(request.Option, 0);
@@ -144,12 +152,10 @@ void TestPlayer::startWhileBusy()
 
 void TestPlayer::stopWhileIdle()
 {
-  ThreadStarts starts;
-  Player player(starts.starter());
-  player.PlayerInit();
-  QVERIFY(withinSeconds(5, [&] { player.PlayerStop(); }));
+  CountedPlayer c;
+  QVERIFY(withinSeconds(5, [&] { c.player.PlayerStop(); }));
   QCOMPARE(Player::request().Busy.load(), 0);
-  QCOMPARE(starts.started(), 0);
+  QCOMPARE(c.starts.started(), 0);
 }
 
 void TestPlayer::reportedCodes_data()
@@ -177,19 +183,15 @@ void TestPlayer::reportedCodes()
 // Each play thread tells the interface thread of its end; its code stays for the caller.
 void TestPlayer::playEndsAndIsTold()
 {
-  QTemporaryDir dir;
-  const QString path = dir.filePath(QStringLiteral("a.mp3"));
-  ThreadStarts starts;
-  Player player(starts.starter());
-  player.PlayerInit();
+  CountedPlayer c;
   int told = 0;
   bool onInterfaceThread = false;
-  player.setPlayEnded([&] {
+  c.player.setPlayEnded([&] {
     ++told;
     onInterfaceThread = QThread::currentThread() == qApp->thread();
   });
-  QVERIFY(player.PlayerStart(path, 0, 0));
-  QCOMPARE(starts.started(), 1);
+  QVERIFY(c.player.PlayerStart(c.missing, 0, 0));
+  QCOMPARE(c.starts.started(), 1);
   QTRY_COMPARE(told, 1);
   QVERIFY(onInterfaceThread);
   QCOMPARE(Player::request().Busy.load(), 0);
@@ -200,51 +202,43 @@ void TestPlayer::playEndsAndIsTold()
 // A code left by an earlier play never speaks for the next one.
 void TestPlayer::startClearsTheLastCode()
 {
-  ThreadStarts starts;
-  Player player(starts.starter());
-  Shown shown(player);
-  player.PlayerInit();
+  CountedPlayer c;
+  Shown shown(c.player);
   Player::request().ErrorCode.store(1);
-  starts.fail = true;
-  QVERIFY(!player.PlayerStart(QStringLiteral("/tmp/a.mp3"), 0, 0));
+  c.starts.fail = true;
+  QVERIFY(!c.player.PlayerStart(c.missing, 0, 0));
   QCOMPARE(Player::request().ErrorCode.load(), 0);
   QCOMPARE(shown.texts, QStringList{});
 }
 
 void TestPlayer::failedThreadCreation()
 {
-  ThreadStarts starts;
-  Player player(starts.starter());
-  player.PlayerInit();
-  starts.fail = true;
-  QVERIFY(!player.PlayerStart(QStringLiteral("/tmp/a.mp3"), 0, 0));
+  CountedPlayer c;
+  c.starts.fail = true;
+  QVERIFY(!c.player.PlayerStart(c.missing, 0, 0));
   QCOMPARE(Player::request().Busy.load(), 0);
-  QCOMPARE(starts.started(), 0);
-  QVERIFY(withinSeconds(5, [&] { player.PlayerStop(); }));
+  QCOMPARE(c.starts.started(), 0);
+  QVERIFY(withinSeconds(5, [&] { c.player.PlayerStop(); }));
 
   // The next start tries again.
-  starts.fail = false;
-  QVERIFY(player.PlayerStart(QStringLiteral("/tmp/a.mp3"), 0, 0));
-  QCOMPARE(starts.started(), 1);
-  player.PlayerStop();
-  QCOMPARE(starts.ended(), 1);
+  c.starts.fail = false;
+  QVERIFY(c.player.PlayerStart(c.missing, 0, 0));
+  QCOMPARE(c.starts.started(), 1);
+  c.player.PlayerStop();
+  QCOMPARE(c.starts.ended(), 1);
   QCOMPARE(Player::request().Busy.load(), 0);
 }
 
 // Starts and stops in a quick row: every stop returns, one thread at a time, none left over.
 void TestPlayer::thousandStartsAndStops()
 {
-  QTemporaryDir dir;
-  const QString path = dir.filePath(QStringLiteral("a.mp3"));
-  ThreadStarts starts;
-  Player player(starts.starter());
-  player.PlayerInit();
+  CountedPlayer c;
   QVERIFY(withinSeconds(120, [&] {
     for (int i = 0; i < 1000; ++i) {
-      if (!player.PlayerStart(path, 0, 0))
+      if (!c.player.PlayerStart(c.missing, 0, 0))
         qFatal("start %d failed", i);
-      player.PlayerStop();
-      if (Player::request().Busy.load() != 0 || starts.ended() != i + 1)
+      c.player.PlayerStop();
+      if (Player::request().Busy.load() != 0 || c.starts.ended() != i + 1)
         qFatal("play %d still running after its stop", i);
     }
   }));
