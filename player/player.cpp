@@ -1,123 +1,113 @@
 #include "player.h"
 
-#include <QApplication>
 #include <QFile>
-#include <QMessageBox>
 #include <QMetaObject>
 
-#include <atomic>
 #include <cstring>
-#include <system_error>
+#include <exception>
 
-struct PlayerRequest PlayerRequest{};
-
-namespace {
-
-std::atomic<bool> threadCreationFails{false};
-
-void replaceFileName(const QString &path)
+std::thread Player::StartThread(std::function<void()> play)
 {
-  // The library opens the file with the system's calls, so it gets the system's encoding.
-  const QByteArray name = QFile::encodeName(path);
-  auto *buffer = new char[name.size() + 2];
-  std::memcpy(buffer, name.constData(), name.size() + 1);
-  delete[] PlayerRequest.FileName;
-  PlayerRequest.FileName = buffer;
+  return std::thread(std::move(play));
 }
 
-}  // namespace
-
-PlayerState::PlayerState() : endPost(std::make_unique<QObject>())
+Player::Player(ThreadStarter startThread)
+    : startThread(std::move(startThread)), endPost(std::make_unique<QObject>())
 {
 }
 
-PlayerState::~PlayerState()
+Player::~Player()
 {
-  PlayerStop(*this);
+  PlayerStop();
   // The window that owned the name goes; the library never sees it again.
-  delete[] PlayerRequest.FileName;
-  PlayerRequest.FileName = nullptr;
+  delete[] request().FileName;
+  request().FileName = nullptr;
 }
 
-void PlayerState::setPlayEnded(std::function<void()> handler)
+PlayerRequest &Player::request()
+{
+  // Static storage: all zero at start, as the library wants it, and there for the whole run.
+  static PlayerRequest block{};
+  return block;
+}
+
+void Player::setPlayEnded(std::function<void()> handler)
 {
   playEnded = std::move(handler);
 }
 
-void PlayerState::setThreadCreationFails(bool fails)
+void Player::setErrorShown(std::function<void(const QString &)> show)
 {
-  threadCreationFails = fails;
+  errorShown = std::move(show);
 }
 
-void PlayerInit(PlayerState &state)
+void Player::PlayerInit()
 {
-  PlayerRequest.Busy.store(0, std::memory_order_release);
-  PlayerRequest.StartPosition = 0;
-  PlayerRequest.Position.store(0);
-  delete[] PlayerRequest.FileName;
-  PlayerRequest.FileName = nullptr;
-  state.Time1 = 0.0;
-  state.Time2 = 26.0;
+  PlayerRequest &r = request();
+  r.Busy.store(0, std::memory_order_release);
+  r.StartPosition = 0;
+  r.Position.store(0);
+  delete[] r.FileName;
+  r.FileName = nullptr;
+  Time1 = 0.0;
+  Time2 = 26.0;
 }
 
-bool PlayerStart(PlayerState &state, const QString &path, std::int32_t startPosition, std::int32_t option)
+bool Player::PlayerStart(const QString &path, std::int32_t startPosition, std::int32_t option)
 {
-  if (PlayerRequest.Busy.load(std::memory_order_acquire))
+  PlayerRequest &r = request();
+  if (r.Busy.load(std::memory_order_acquire))
     return true;
   // The last play has cleared Busy as its last act; its thread is all but gone.
-  if (state.thread.joinable())
-    state.thread.join();
-  PlayerSetFile(state, path, startPosition, option);
-  PlayerRequest.ErrorCode.store(0);
-  PlayerRequest.Busy.store(1, std::memory_order_release);
+  if (thread.joinable())
+    thread.join();
+  PlayerSetFile(path, startPosition, option);
+  r.ErrorCode.store(0);
+  r.Busy.store(1, std::memory_order_release);
   try {
-    if (threadCreationFails)
-      throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
-    QObject *post = state.endPost.get();
-    const std::function<void()> *ended = &state.playEnded;
-    state.thread = std::thread([post, ended] {
-      mp3play(&PlayerRequest);
+    thread = startThread([this] {
+      mp3play(&request());
       // Tell the interface thread at once rather than have it poll Busy.
-      QMetaObject::invokeMethod(post, [ended] { if (*ended) (*ended)(); }, Qt::QueuedConnection);
+      QMetaObject::invokeMethod(endPost.get(), [this] { if (playEnded) playEnded(); }, Qt::QueuedConnection);
     });
-    state.ThreadId = state.thread.get_id();
-  } catch (const std::system_error &) {
-    PlayerRequest.Busy.store(0, std::memory_order_release);
+  } catch (const std::exception &) {
+    r.Busy.store(0, std::memory_order_release);
     return false;
   }
   return true;
 }
 
-void PlayerSetFile(PlayerState &, const QString &path, std::int32_t startPosition, std::int32_t option)
+void Player::PlayerSetFile(const QString &path, std::int32_t startPosition, std::int32_t option)
 {
-  replaceFileName(path);
-  PlayerRequest.StartPosition = startPosition;
-  PlayerRequest.Option = option;
+  PlayerRequest &r = request();
+  // The library opens the file with the system's calls, so it gets the system's encoding.
+  const QByteArray name = QFile::encodeName(path);
+  auto *buffer = new char[name.size() + 2];
+  std::memcpy(buffer, name.constData(), name.size() + 1);
+  delete[] r.FileName;
+  r.FileName = buffer;
+  r.StartPosition = startPosition;
+  r.Option = option;
 }
 
-void PlayerGetTime(PlayerState &state)
+void Player::PlayerGetTime()
 {
-  mp3gettime(&PlayerRequest, &state.Time1, &state.Time2);
+  mp3gettime(&request(), &Time1, &Time2);
 }
 
-void PlayerStop(PlayerState &state)
+void Player::PlayerStop()
 {
   mp3stop();
-  if (state.thread.joinable())
-    state.thread.join();
+  if (thread.joinable())
+    thread.join();
 }
 
-void PlayerReportError(PlayerState &, int code)
+void Player::PlayerReportError(int code)
 {
+  if (!errorShown)
+    return;
   if (code == 1)
-    ShowPlayerError(QStringLiteral("File not exist or MP3 Header Error"));
+    errorShown(QStringLiteral("File not exist or MP3 Header Error"));
   else if (code == 2)
-    ShowPlayerError(QStringLiteral("Unable to open AUDIOO"));
-}
-
-void ShowPlayerError(const QString &text)
-{
-  QWidget *over = QApplication::activeWindow();
-  QMessageBox box(QMessageBox::Critical, QStringLiteral("Error"), text, QMessageBox::Ok, over);
-  box.exec();
+    errorShown(QStringLiteral("Unable to open AUDIOO"));
 }

@@ -224,11 +224,6 @@ const QList<StoredProp> &StoredProps()
 
 namespace {
 
-QString itemName(const StoredProp &prop)
-{
-  return prop.component + QLatin1Char('.') + prop.property;
-}
-
 void writeFont(ProfileFile &file, const QString &key, const StoredFont &font)
 {
   const QString values[] = {numberText(font.color),
@@ -250,7 +245,7 @@ void WriteSettings(ProfileFile &file, const Placement &placement, const StoredVa
   file.writeString(MainSection, u"MinMaxPos", placement.minMaxText());
   file.writeString(MainSection, u"NormPos", placement.normText());
   for (const StoredProp &prop : StoredProps()) {
-    const QString item = itemName(prop);
+    const QString item = prop.item();
     switch (prop.kind) {
     case StoredProp::Text:
       file.writeString(MainSection, prop.key(), TrimmedValue(values.texts.value(item)));
@@ -318,7 +313,7 @@ StoredFont ReadFont(const ProfileFile &file, const QString &key, const StoredFon
 void ReadStoredValues(const ProfileFile &file, StoredValues *values)
 {
   for (const StoredProp &prop : StoredProps()) {
-    const QString item = itemName(prop);
+    const QString item = prop.item();
     switch (prop.kind) {
     case StoredProp::Text:
       values->texts[item] = ReadText(file, prop.key(), values->texts.value(item));
@@ -353,20 +348,6 @@ void ReadStoredValues(const ProfileFile &file, StoredValues *values)
     }
     }
   }
-}
-
-QPoint BroughtOnScreen(const QRect &window, const QList<QRect> &screens)
-{
-  if (screens.isEmpty())
-    return window.topLeft();
-  for (const QRect &screen : screens)
-    if (screen.intersects(window))
-      return window.topLeft();
-  const QRect &s = screens.front();
-  const auto fit = [](int at, int size, int start, int length) {
-    return std::max(start, std::min(at, start + length - size));
-  };
-  return {fit(window.x(), window.width(), s.x(), s.width()), fit(window.y(), window.height(), s.y(), s.height())};
 }
 
 namespace {

@@ -82,15 +82,18 @@ QStringList PositionWords(const QString &text);
 // Word `i` as a number, or the default when it is missing or not a number.
 int PositionWord(const QStringList &words, qsizetype i, int defaultValue);
 
-// The stored items, in the order a save writes them and a restore reads them.
+// The stored items, in the order a save writes them and a restore reads them: the one list of
+// them, which the window walks to collect and apply their values.
 struct StoredProp {
   enum Kind { Text, Font, Color, StringList };
-  QString component;
+  QString component;  // the object name of the window's component
   QString property;
   Kind kind;
 
   // "Index_Caption", "_TRESC_Font" (the font's keys add Color, Height, ...), "_LISTA_Color".
   QString key() const { return component + QLatin1Char('_') + property; }
+  // The item's name in StoredValues: "Index.Caption".
+  QString item() const { return component + QLatin1Char('.') + property; }
 };
 const QList<StoredProp> &StoredProps();
 inline const QStringList FontKeyNames = {QStringLiteral("Color"), QStringLiteral("Height"),
@@ -124,10 +127,6 @@ void ReadStoredValues(const ProfileFile &file, StoredValues *values);
 QString ReadText(const ProfileFile &file, const QString &key, const QString &present);
 // A font's six keys read in order, each with the font as set so far as the default.
 StoredFont ReadFont(const ProfileFile &file, const QString &key, const StoredFont &present);
-
-// Where a window of this rectangle goes so that it can be reached: where it is when any part
-// of it is on a screen, else onto the first screen, as near as it fits.
-QPoint BroughtOnScreen(const QRect &window, const QList<QRect> &screens);
 
 // --- the colour dialog's custom-colour list: lines "ColorA=…" to "ColorP=…"
 

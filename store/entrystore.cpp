@@ -6,7 +6,6 @@
 #include "entryrecord.h"
 #include "entryview.h"
 #include "preload.h"
-#include "textroutines.h"
 
 #include <algorithm>
 
@@ -40,10 +39,10 @@ bool toStorable(QStringView text, QByteArray &out)
   return true;
 }
 
+// Six digits at least; a longer number is shown whole.
 QString counterNumber(qsizetype n)
 {
-  const QByteArray digits = QByteArray::number(n);
-  return QString::fromLatin1(RepeatText("0", 6 - int(digits.size())) + digits);
+  return QString::number(n).rightJustified(6, u'0');
 }
 
 }  // namespace

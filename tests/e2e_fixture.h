@@ -46,11 +46,12 @@ const QString Discard = QStringLiteral("Do tekstu wprowadzono zmiany. Kontynuowa
 // A program folder with a data file (or none), and the windows started on it.
 class Program {
 public:
-  explicit Program(const QByteArray &data, bool withFile = true)
+  explicit Program(const QByteArray &data, bool withFile = true,
+                   Player::ThreadStarter startThread = Player::StartThread)
   {
     if (withFile)
       writeFile(data);
-    forms = std::make_unique<Forms>(dir.path());
+    forms = std::make_unique<Forms>(dir.path(), std::move(startThread));
     window = &forms->main();
   }
 

@@ -2,6 +2,7 @@
 // the counter that pauses with the music, and closing while music plays.
 
 #include "e2e_fixture.h"
+#include "thread_starts.h"
 
 #include <QFileDialog>
 #include <QProcess>
@@ -40,9 +41,9 @@ QStringList errorsIn(const QStringList &asked)
 // A play that goes on: the library's play routine is held running by hand, so every start
 // finds it busy and creates no thread.
 struct HeldPlay {
-  HeldPlay() { PlayerRequest.Busy.store(1); }
+  HeldPlay() { Player::request().Busy.store(1); }
   ~HeldPlay() { end(); }
-  void end() { PlayerRequest.Busy.store(0); }
+  void end() { Player::request().Busy.store(0); }
 };
 
 // A sound server this test may play to: the one PULSE_SERVER names, or a running one.
@@ -64,8 +65,7 @@ class TestPlayback : public QObject {
 private slots:
   void cleanup()
   {
-    PlayerState::setThreadCreationFails(false);
-    PlayerRequest.Busy.store(0);
+    Player::request().Busy.store(0);
   }
 
   void startValues();
@@ -91,8 +91,8 @@ void TestPlayback::startValues()
   Program p(ThreeEntries);
   TForm1 &w = p.w();
   QCOMPARE(state(w), "file= requested=no mode=stop timer=on");
-  QVERIFY(PlayerRequest.FileName == nullptr);
-  QCOMPARE(PlayerRequest.Busy.load(), 0);
+  QVERIFY(Player::request().FileName == nullptr);
+  QCOMPARE(Player::request().Busy.load(), 0);
 }
 
 void TestPlayback::commandsWithNoTrack()
@@ -228,12 +228,12 @@ void TestPlayback::transitions()
 
   Press(w._SZUKAJ, Qt::Key_F5);
   QCOMPARE(state(w), "file=pierwszy.mp3 requested=yes mode=play timer=on");
-  QCOMPARE(QByteArray(PlayerRequest.FileName), QFile::encodeName(first));
+  QCOMPARE(QByteArray(Player::request().FileName), QFile::encodeName(first));
 
   // F7 while playing starts nothing new and leaves the running play's file alone.
-  const char *buffer = PlayerRequest.FileName;
+  const char *buffer = Player::request().FileName;
   Press(w._SZUKAJ, Qt::Key_F7);
-  QCOMPARE(PlayerRequest.FileName, buffer);
+  QCOMPARE(Player::request().FileName, buffer);
   QCOMPARE(state(w), "file=pierwszy.mp3 requested=yes mode=play timer=on");
 
   // The playing file chosen again: stopped, prepared and started again.
@@ -243,7 +243,7 @@ void TestPlayback::transitions()
   // Another file while playing.
   Press(w._SZUKAJ, Qt::Key_F5);
   QCOMPARE(state(w), "file=drugi.mp3 requested=yes mode=play timer=on");
-  QCOMPARE(QByteArray(PlayerRequest.FileName), QFile::encodeName(second));
+  QCOMPARE(QByteArray(Player::request().FileName), QFile::encodeName(second));
 
   Press(w._SZUKAJ, Qt::Key_F8);
   QCOMPARE(state(w), "file=drugi.mp3 requested=no mode=stop timer=off");
@@ -265,10 +265,10 @@ void TestPlayback::transitions()
 
   // Between plays, the next tick starts the file again: a real play of it, which fails (no
   // MP3 inside), is told once and ends the loop.
-  PlayerRequest.Busy.store(1);
+  Player::request().Busy.store(1);
   Press(w._SZUKAJ, Qt::Key_F7);
   QCOMPARE(state(w), "file=drugi.mp3 requested=yes mode=play timer=on");
-  PlayerRequest.ErrorCode.store(0);
+  Player::request().ErrorCode.store(0);
   held.end();
   ClickItem(w, QStringLiteral("Gamma"));  // anything that makes the timer tick
   QTRY_COMPARE(errorsIn(dialogs.asked).size(), 1);
@@ -303,7 +303,7 @@ void TestPlayback::codeAtAPlaysEnd()
   QCOMPARE(state(w), "file=a.mp3 requested=yes mode=play timer=on");
 
   // The play ends with the code; a selection change makes the timer tick.
-  PlayerRequest.ErrorCode.store(code);
+  Player::request().ErrorCode.store(code);
   held.end();
   ClickItem(w, QStringLiteral("Beta"));
   QTest::qWait(100);
@@ -330,7 +330,8 @@ void TestPlayback::startWithNoThread()
 {
   QFETCH(QString, when);
   QFETCH(QString, after);
-  Program p(ThreeEntries);
+  ThreadStarts starts;
+  Program p(ThreeEntries, true, starts.starter());
   TForm1 &w = p.w();
   QVERIFY(p.show());
   const QString path = writeFile(QDir(p.dirPath()).filePath(QStringLiteral("a.mp3")));
@@ -342,8 +343,8 @@ void TestPlayback::startWithNoThread()
       Press(w._SZUKAJ, Qt::Key_F8);
   }
   held.end();
-  PlayerRequest.ErrorCode.store(0);
-  PlayerState::setThreadCreationFails(true);
+  Player::request().ErrorCode.store(0);
+  starts.fail = true;
 
   if (when == QLatin1String("F5"))
     Press(w._SZUKAJ, Qt::Key_F5);
@@ -355,7 +356,7 @@ void TestPlayback::startWithNoThread()
   QTest::qWait(50);
   QCOMPARE(errorsIn(dialogs.asked).size(), 1);
   QCOMPARE(state(w), after);
-  QCOMPARE(PlayerRequest.Busy.load(), 0);
+  QCOMPARE(Player::request().Busy.load(), 0);
 }
 
 // While the music is stopped the counter keeps its last value; a start brings it up to date.
@@ -464,7 +465,7 @@ void TestPlayback::realPlayUntilStopped()
   QCOMPARE(errorsIn(dialogs.asked), QStringList{});
   QCOMPARE(state(w), "file=" + QFileInfo(tone).fileName() + " requested=yes mode=play timer=on");
   Press(w._SZUKAJ, Qt::Key_F8);
-  QCOMPARE(PlayerRequest.Busy.load(), 0);
+  QCOMPARE(Player::request().Busy.load(), 0);
   QCOMPARE(state(w), "file=" + QFileInfo(tone).fileName() + " requested=no mode=stop timer=off");
 }
 

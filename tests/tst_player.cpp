@@ -1,47 +1,21 @@
 // The player wrapper over the audio library: the shared block, one play thread at a time,
-// the error boxes, a failed thread creation and many starts and stops in a row.
+// the error messages, a failed thread creation and many starts and stops in a row.
 
 #include "player.h"
+#include "thread_starts.h"
 
-#include <QAbstractButton>
-#include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
-#include <QTimer>
 
 #include <chrono>
 #include <condition_variable>
-#include <cstring>
 #include <mutex>
 
 namespace {
-
-// Closes every error box that opens while it lives, writing each down as "<title>: <text>".
-class ErrorBoxes : public QObject {
-public:
-  ErrorBoxes()
-  {
-    connect(&poll, &QTimer::timeout, this, [this] {
-      auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-      if (!box || !box->isVisible())
-        return;
-      shown << box->windowTitle() + QStringLiteral(": ") + box->text();
-      standard = standard && box->icon() == QMessageBox::Critical &&
-                 box->standardButtons() == QMessageBox::Ok;
-      box->button(QMessageBox::Ok)->click();
-    });
-    poll.start(5);
-  }
-  QStringList shown;
-  bool standard = true;
-
-private:
-  QTimer poll;
-};
 
 // Fails the run, rather than hang it, when `work` has not ended in time.
 template <typename Work>
@@ -65,10 +39,25 @@ bool withinSeconds(int seconds, Work work)
   return true;
 }
 
-bool waitIdle()
-{
-  return QTest::qWaitFor([] { return PlayerRequest.Busy.load() == 0; }, 5000);
-}
+// What a player gives the window to show, written down.
+class Shown {
+public:
+  explicit Shown(Player &player)
+  {
+    player.setErrorShown([this](const QString &text) { texts << text; });
+  }
+  QStringList texts;
+};
+
+// A player as the window has it after its start values, with its play threads counted, and a
+// path where no file is.
+struct CountedPlayer {
+  ThreadStarts starts;
+  Player player{starts.starter()};
+  QTemporaryDir dir;
+  const QString missing = dir.filePath(QStringLiteral("a.mp3"));
+  CountedPlayer() { player.PlayerInit(); }
+};
 
 }  // namespace
 
@@ -95,36 +84,36 @@ private slots:
 // prepared before any play; until then it keeps a stop for the play to come.
 void TestPlayer::initTestCase()
 {
-  PlayerState state;
-  PlayerInit(state);
-  PlayerGetTime(state);
+  Player player;
+  player.PlayerInit();
+  player.PlayerGetTime();
 }
 
 void TestPlayer::cleanup()
 {
-  PlayerState::setThreadCreationFails(false);
-  PlayerRequest.Busy.store(0);
+  Player::request().Busy.store(0);
 }
 
 void TestPlayer::initSetsStartValues()
 {
-  PlayerState state;
-  PlayerSetFile(state, QStringLiteral("/tmp/a.mp3"), 5, 9);
-  PlayerRequest.Position.store(77);
-  PlayerRequest.ErrorCode.store(2);
-  state.Time1 = 3.5;
-  state.Time2 = 1.0;
+  PlayerRequest &request = Player::request();
+  Player player;
+  player.PlayerSetFile(QStringLiteral(KWILLO_TESTS_DIR "/data/tone.mp3"), 5, 9);
+  player.PlayerGetTime();
+  QVERIFY(player.time1() != 0.0);
+  request.Position.store(77);
+  request.ErrorCode.store(2);
 
-  PlayerInit(state);
-  QVERIFY(PlayerRequest.FileName == nullptr);
-  QCOMPARE(PlayerRequest.StartPosition, 0);
-  QCOMPARE(PlayerRequest.Position.load(), 0);
-  QCOMPARE(PlayerRequest.Busy.load(), 0);
-  QCOMPARE(state.Time1, 0.0);
-  QCOMPARE(state.Time2, 26.0);
+  player.PlayerInit();
+  QVERIFY(request.FileName == nullptr);
+  QCOMPARE(request.StartPosition, 0);
+  QCOMPARE(request.Position.load(), 0);
+  QCOMPARE(request.Busy.load(), 0);
+  QCOMPARE(player.time1(), 0.0);
+  QCOMPARE(player.time2(), 26.0);
   // Left as they were.
-  QCOMPARE(PlayerRequest.Option, 9);
-  QCOMPARE(PlayerRequest.ErrorCode.load(), 2);
+  QCOMPARE(request.Option, 9);
+  QCOMPARE(request.ErrorCode.load(), 2);
 }
 
 // The library opens the file with the system's calls: the name arrives as the system spells it.
@@ -134,41 +123,39 @@ void TestPlayer::fileNameInTheSystemsEncoding()
   const QString folder = dir.filePath(QStringLiteral("muzyka ż"));
   QVERIFY(QDir().mkpath(folder));
   const QString path = folder + QStringLiteral("/pieśń.mp3");
-  PlayerState state;
-  PlayerSetFile(state, path, 0, 0);
-  QCOMPARE(QByteArray(PlayerRequest.FileName), QFile::encodeName(path));
-  QCOMPARE(QFile::decodeName(PlayerRequest.FileName), path);
+  Player player;
+  player.PlayerSetFile(path, 0, 0);
+  QCOMPARE(QByteArray(Player::request().FileName), QFile::encodeName(path));
+  QCOMPARE(QFile::decodeName(Player::request().FileName), path);
 }
 
 // A second start while a play runs changes nothing and starts no thread.
 void TestPlayer::startWhileBusy()
 {
-  PlayerState state;
-  PlayerInit(state);
-  PlayerSetFile(state, QStringLiteral("/tmp/first.mp3"), 0, 0);
-  PlayerRequest.ErrorCode.store(1);
-  PlayerRequest.Busy.store(1);  // as while a play runs
-  ErrorBoxes boxes;
+  PlayerRequest &request = Player::request();
+  CountedPlayer c;
+  Shown shown(c.player);
+  c.player.PlayerSetFile(QStringLiteral("/tmp/first.mp3"), 0, 0);
+  request.ErrorCode.store(1);
+  request.Busy.store(1);  // as while a play runs
 
-  QVERIFY(PlayerStart(state, QStringLiteral("/tmp/second.mp3"), 4, 5));
-  QVERIFY(!state.threadJoinable());
-  QCOMPARE(QByteArray(PlayerRequest.FileName), QByteArray("/tmp/first.mp3"));
-  QCOMPARE(PlayerRequest.StartPosition, 0);
-  QCOMPARE(PlayerRequest.Option, 0);
-  QCOMPARE(PlayerRequest.ErrorCode.load(), 1);
-  QTest::qWait(50);
-  QCOMPARE(boxes.shown, QStringList{});
+  QVERIFY(c.player.PlayerStart(QStringLiteral("/tmp/second.mp3"), 4, 5));
+  QCOMPARE(c.starts.started(), 0);
+  QCOMPARE(QByteArray(request.FileName), QByteArray("/tmp/first.mp3"));
+  QCOMPARE(request.StartPosition, 0);
+  QCOMPARE(request.Option, 0);
+  QCOMPARE(request.ErrorCode.load(), 1);
+  QCOMPARE(shown.texts, QStringList{});
   // No play really runs: a stop now would be kept for the next one.
-  PlayerRequest.Busy.store(0);
+  request.Busy.store(0);
 }
 
 void TestPlayer::stopWhileIdle()
 {
-  PlayerState state;
-  PlayerInit(state);
-  QVERIFY(withinSeconds(5, [&] { PlayerStop(state); }));
-  QCOMPARE(PlayerRequest.Busy.load(), 0);
-  QVERIFY(!state.threadJoinable());
+  CountedPlayer c;
+  QVERIFY(withinSeconds(5, [&] { c.player.PlayerStop(); }));
+  QCOMPARE(Player::request().Busy.load(), 0);
+  QCOMPARE(c.starts.started(), 0);
 }
 
 void TestPlayer::reportedCodes_data()
@@ -176,90 +163,82 @@ void TestPlayer::reportedCodes_data()
   QTest::addColumn<int>("code");
   QTest::addColumn<QStringList>("shown");
   QTest::newRow("0") << 0 << QStringList{};
-  QTest::newRow("1") << 1 << QStringList{"Error: File not exist or MP3 Header Error"};
-  QTest::newRow("2") << 2 << QStringList{"Error: Unable to open AUDIOO"};
+  QTest::newRow("1") << 1 << QStringList{"File not exist or MP3 Header Error"};
+  QTest::newRow("2") << 2 << QStringList{"Unable to open AUDIOO"};
   QTest::newRow("3") << 3 << QStringList{};
   QTest::newRow("negative") << -1 << QStringList{};
 }
 
+// The message of each code; the window shows it in the standard error box.
 void TestPlayer::reportedCodes()
 {
   QFETCH(int, code);
   QFETCH(QStringList, shown);
-  PlayerState state;
-  ErrorBoxes boxes;
-  PlayerReportError(state, code);
-  QCOMPARE(boxes.shown, shown);
-  QVERIFY(boxes.standard);
+  Player player;
+  Shown told(player);
+  player.PlayerReportError(code);
+  QCOMPARE(told.texts, shown);
 }
 
 // Each play thread tells the interface thread of its end; its code stays for the caller.
 void TestPlayer::playEndsAndIsTold()
 {
-  QTemporaryDir dir;
-  const QString path = dir.filePath(QStringLiteral("a.mp3"));
-  PlayerState state;
-  PlayerInit(state);
+  CountedPlayer c;
   int told = 0;
   bool onInterfaceThread = false;
-  state.setPlayEnded([&] {
+  c.player.setPlayEnded([&] {
     ++told;
     onInterfaceThread = QThread::currentThread() == qApp->thread();
   });
-  QVERIFY(PlayerStart(state, path, 0, 0));
-  QVERIFY(state.threadJoinable());
+  QVERIFY(c.player.PlayerStart(c.missing, 0, 0));
+  QCOMPARE(c.starts.started(), 1);
   QTRY_COMPARE(told, 1);
   QVERIFY(onInterfaceThread);
-  QCOMPARE(PlayerRequest.Busy.load(), 0);
+  QCOMPARE(Player::request().Busy.load(), 0);
   // No file there: whatever the library, the play ends with an error.
-  QVERIFY(PlayerRequest.ErrorCode.load() > 0);
+  QVERIFY(Player::request().ErrorCode.load() > 0);
 }
 
 // A code left by an earlier play never speaks for the next one.
 void TestPlayer::startClearsTheLastCode()
 {
-  PlayerState state;
-  PlayerInit(state);
-  PlayerRequest.ErrorCode.store(1);
-  PlayerState::setThreadCreationFails(true);
-  ErrorBoxes boxes;
-  QVERIFY(!PlayerStart(state, QStringLiteral("/tmp/a.mp3"), 0, 0));
-  QCOMPARE(PlayerRequest.ErrorCode.load(), 0);
-  QCOMPARE(boxes.shown, QStringList{});
+  CountedPlayer c;
+  Shown shown(c.player);
+  Player::request().ErrorCode.store(1);
+  c.starts.fail = true;
+  QVERIFY(!c.player.PlayerStart(c.missing, 0, 0));
+  QCOMPARE(Player::request().ErrorCode.load(), 0);
+  QCOMPARE(shown.texts, QStringList{});
 }
 
 void TestPlayer::failedThreadCreation()
 {
-  PlayerState state;
-  PlayerInit(state);
-  PlayerState::setThreadCreationFails(true);
-  QVERIFY(!PlayerStart(state, QStringLiteral("/tmp/a.mp3"), 0, 0));
-  QCOMPARE(PlayerRequest.Busy.load(), 0);
-  QVERIFY(!state.threadJoinable());
-  QVERIFY(withinSeconds(5, [&] { PlayerStop(state); }));
+  CountedPlayer c;
+  c.starts.fail = true;
+  QVERIFY(!c.player.PlayerStart(c.missing, 0, 0));
+  QCOMPARE(Player::request().Busy.load(), 0);
+  QCOMPARE(c.starts.started(), 0);
+  QVERIFY(withinSeconds(5, [&] { c.player.PlayerStop(); }));
 
   // The next start tries again.
-  PlayerState::setThreadCreationFails(false);
-  QVERIFY(PlayerStart(state, QStringLiteral("/tmp/a.mp3"), 0, 0));
-  QVERIFY(state.threadJoinable());
-  PlayerStop(state);
-  QVERIFY(!state.threadJoinable());
-  QCOMPARE(PlayerRequest.Busy.load(), 0);
+  c.starts.fail = false;
+  QVERIFY(c.player.PlayerStart(c.missing, 0, 0));
+  QCOMPARE(c.starts.started(), 1);
+  c.player.PlayerStop();
+  QCOMPARE(c.starts.ended(), 1);
+  QCOMPARE(Player::request().Busy.load(), 0);
 }
 
 // Starts and stops in a quick row: every stop returns, one thread at a time, none left over.
 void TestPlayer::thousandStartsAndStops()
 {
-  QTemporaryDir dir;
-  const QString path = dir.filePath(QStringLiteral("a.mp3"));
-  PlayerState state;
-  PlayerInit(state);
+  CountedPlayer c;
   QVERIFY(withinSeconds(120, [&] {
     for (int i = 0; i < 1000; ++i) {
-      if (!PlayerStart(state, path, 0, 0))
+      if (!c.player.PlayerStart(c.missing, 0, 0))
         qFatal("start %d failed", i);
-      PlayerStop(state);
-      if (PlayerRequest.Busy.load() != 0 || state.threadJoinable())
+      c.player.PlayerStop();
+      if (Player::request().Busy.load() != 0 || c.starts.ended() != i + 1)
         qFatal("play %d still running after its stop", i);
     }
   }));
@@ -267,13 +246,15 @@ void TestPlayer::thousandStartsAndStops()
 
 void TestPlayer::goingAwayJoinsThePlay()
 {
+  ThreadStarts starts;
   {
-    PlayerState state;
-    PlayerInit(state);
-    QVERIFY(PlayerStart(state, QStringLiteral("/tmp/a.mp3"), 0, 0));
+    Player player(starts.starter());
+    player.PlayerInit();
+    QVERIFY(player.PlayerStart(QStringLiteral("/tmp/a.mp3"), 0, 0));
   }
-  QVERIFY(waitIdle());
-  QVERIFY(PlayerRequest.FileName == nullptr);
+  QCOMPARE(starts.ended(), 1);
+  QCOMPARE(Player::request().Busy.load(), 0);
+  QVERIFY(Player::request().FileName == nullptr);
 }
 
 QTEST_MAIN(TestPlayer)

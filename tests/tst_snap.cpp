@@ -1,4 +1,5 @@
-// Where the window lands when it is released near the screen's edges, and where it opens.
+// Where the window lands when it is released near the screen's edges, where it opens, and where
+// a remembered place off every screen brings it back.
 
 #include "snap.h"
 
@@ -11,6 +12,8 @@ private slots:
   void snap();
   void centre_data();
   void centre();
+  void broughtOnScreen_data();
+  void broughtOnScreen();
 };
 
 void TestSnap::snap_data()
@@ -64,6 +67,25 @@ void TestSnap::centre()
   QFETCH(QSize, screen);
   QFETCH(QPoint, expected);
   QCOMPARE(CentredOnScreen(QSize(630, 410), screen), expected);
+}
+
+void TestSnap::broughtOnScreen_data()
+{
+  QTest::addColumn<QRect>("window");
+  QTest::addColumn<QPoint>("expected");
+  QTest::newRow("on the first screen") << QRect(197, 179, 630, 410) << QPoint(197, 179);
+  QTest::newRow("partly off: left alone") << QRect(-600, -400, 630, 410) << QPoint(-600, -400);
+  QTest::newRow("on the second screen") << QRect(1200, 500, 630, 410) << QPoint(1200, 500);
+  QTest::newRow("beyond the right") << QRect(5000, 100, 630, 410) << QPoint(170, 100);
+  QTest::newRow("above and left") << QRect(-5000, -5000, 630, 410) << QPoint(0, 0);
+  QTest::newRow("below") << QRect(100, 900, 630, 410) << QPoint(100, 190);
+}
+
+void TestSnap::broughtOnScreen()
+{
+  QFETCH(QRect, window);
+  QFETCH(QPoint, expected);
+  QCOMPARE(BroughtOnScreen(window, {QRect(0, 0, 800, 600), QRect(800, 0, 1024, 768)}), expected);
 }
 
 QTEST_APPLESS_MAIN(TestSnap)

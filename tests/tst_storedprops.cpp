@@ -62,8 +62,6 @@ private slots:
   void flags();
   void placement_data();
   void placement();
-  void broughtOnScreen_data();
-  void broughtOnScreen();
 
   void fontKeys_data();
   void fontKeys();
@@ -267,26 +265,6 @@ void TestStoredProps::placement()
   QCOMPARE(r.placement.minPosition, minPos);
   QCOMPARE(r.placement.maxPosition, maxPos);
   QCOMPARE(r.placement.flags, flags);
-}
-
-void TestStoredProps::broughtOnScreen_data()
-{
-  QTest::addColumn<QRect>("window");
-  QTest::addColumn<QPoint>("expected");
-  const QList<QRect> screens = {QRect(0, 0, 800, 600), QRect(800, 0, 1024, 768)};
-  QTest::newRow("on the first screen") << QRect(197, 179, 630, 410) << QPoint(197, 179);
-  QTest::newRow("partly off: left alone") << QRect(-600, -400, 630, 410) << QPoint(-600, -400);
-  QTest::newRow("on the second screen") << QRect(1200, 500, 630, 410) << QPoint(1200, 500);
-  QTest::newRow("beyond the right") << QRect(5000, 100, 630, 410) << QPoint(170, 100);
-  QTest::newRow("above and left") << QRect(-5000, -5000, 630, 410) << QPoint(0, 0);
-  QTest::newRow("below") << QRect(100, 900, 630, 410) << QPoint(100, 190);
-}
-
-void TestStoredProps::broughtOnScreen()
-{
-  QFETCH(QRect, window);
-  QFETCH(QPoint, expected);
-  QCOMPARE(BroughtOnScreen(window, {QRect(0, 0, 800, 600), QRect(800, 0, 1024, 768)}), expected);
 }
 
 void TestStoredProps::fontKeys_data()

@@ -20,10 +20,10 @@ void InstallLook()
   qApp->installEventFilter(new ShortcutDispatch(qApp));
 }
 
-Forms::Forms(const QString &programDir)
+Forms::Forms(const QString &programDir, Player::ThreadStarter startThread)
 {
   InstallLook();
-  form1 = std::make_unique<TForm1>(programDir);
+  form1 = std::make_unique<TForm1>(programDir, nullptr, std::move(startThread));
   Form1 = form1.get();
   form2 = std::make_unique<TForm2>();
   Form2 = form2.get();

@@ -3,6 +3,8 @@
 // installed once, then TForm1, TForm2, TForm3 and TForm4 created in this order and torn down in the
 // reverse one. The program, the window tests and the benchmarks all start through here.
 
+#include "player.h"
+
 #include <QString>
 
 #include <memory>
@@ -17,8 +19,8 @@ void InstallLook();
 
 class Forms {
 public:
-  // An empty programDir means the folder of the running executable.
-  explicit Forms(const QString &programDir = {});
+  // An empty programDir means the folder of the running executable; startThread runs the music.
+  explicit Forms(const QString &programDir = {}, Player::ThreadStarter startThread = Player::StartThread);
   ~Forms();
   Forms(const Forms &) = delete;
   Forms &operator=(const Forms &) = delete;

@@ -85,8 +85,8 @@ int AskYesNo(const QString &text)
   return Form3 ? Form3->Run(text) : ResultClosed;
 }
 
-TForm1::TForm1(const QString &programDir, QWidget *parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
+TForm1::TForm1(const QString &programDir, QWidget *parent, Player::ThreadStarter startThread)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), PlayerState(std::move(startThread))
 {
   setWindowTitle(QStringLiteral("Kwillo"));
   setFixedSize(ClientSize);
@@ -117,8 +117,9 @@ TForm1::TForm1(const QString &programDir, QWidget *parent)
   connect(&Store->names(), &QAbstractItemModel::rowsRemoved, this, &TForm1::armTimer1);
   connect(&Store->names(), &QAbstractItemModel::modelReset, this, &TForm1::armTimer1);
   PlayerState.setPlayEnded([this] { armTimer1(); });
+  PlayerState.setErrorShown(ShowPlayerError);
   // The play thread must not outlive the event loop, however the program is told to end.
-  connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { PlayerStop(PlayerState); });
+  connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { PlayerState.PlayerStop(); });
   armTimer1();
 
   attachStor();
@@ -130,7 +131,7 @@ TForm1::~TForm1()
   if (Restored && !Saved)
     SaveSettings();
   // While this window is still whole, no play thread may run on.
-  PlayerStop(PlayerState);
+  PlayerState.PlayerStop();
   // Children die after this object's own part; none of their signals may reach it then.
   Timer1->stop();
   const QList<QObject *> children = findChildren<QObject *>();
@@ -321,7 +322,7 @@ void TForm1::FormCreate()
   ProgramDir = folders.files;
   HelpDir = folders.help;
   PlayRequested = false;
-  PlayerInit(PlayerState);
+  PlayerState.PlayerInit();
   Mp3FileName.clear();
   IniFileName = ProgramDir + QStringLiteral("Vorlyx.INI");
   DataFilePath = ProgramDir + QStringLiteral("Vorlyx.DAT");
@@ -535,13 +536,13 @@ void TForm1::_TRESCChange()
 void TForm1::Timer1Timer()
 {
   Store->UpdateCounter();
-  if (!PlayRequested || PlayerRequest.Busy.load(std::memory_order_acquire))
+  if (!PlayRequested || Player::request().Busy.load(std::memory_order_acquire))
     return;
   // A play that failed is told once and ends the loop: a file that fails at every start
   // would otherwise bring the box back at every restart.
-  if (const int code = PlayerRequest.ErrorCode.load(); code > 0) {
+  if (const int code = Player::request().ErrorCode.load(); code > 0) {
     PlayRequested = false;
-    PlayerReportError(PlayerState, code);
+    PlayerState.PlayerReportError(code);
     return;
   }
   StartPlayback();
@@ -567,9 +568,9 @@ void TForm1::armTimer1()
 void TForm1::PrepareTrack()
 {
   mode->setText(QStringLiteral("stop"));
-  PlayerRequest.Position.store(0);
-  PlayerSetFile(PlayerState, Mp3FileName, 0, 0);
-  PlayerGetTime(PlayerState);
+  Player::request().Position.store(0);
+  PlayerState.PlayerSetFile(Mp3FileName, 0, 0);
+  PlayerState.PlayerGetTime();
 }
 
 void TForm1::StartPlayback()
@@ -580,7 +581,7 @@ void TForm1::StartPlayback()
   PlayRequested = false;
   bool started = false;
   try {
-    started = PlayerStart(PlayerState, Mp3FileName, 0, 0);
+    started = PlayerState.PlayerStart(Mp3FileName, 0, 0);
     if (started) {
       PlayRequested = true;
       mode->setText(QStringLiteral("play"));
@@ -599,7 +600,7 @@ void TForm1::StopPlayback()
   if (!PlayRequested)
     return;
   enableTimer1(false);
-  PlayerStop(PlayerState);
+  PlayerState.PlayerStop();
   PlayRequested = false;
   mode->setText(QStringLiteral("stop"));
 }

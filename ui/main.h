@@ -33,7 +33,8 @@ class TForm1 : public QWidget, public EntryView {
   Q_OBJECT
 public:
   // An empty programDir means the folder of the running executable.
-  explicit TForm1(const QString &programDir = {}, QWidget *parent = nullptr);
+  explicit TForm1(const QString &programDir = {}, QWidget *parent = nullptr,
+                  Player::ThreadStarter startThread = Player::StartThread);
   ~TForm1() override;
 
   // Controls, from bottom to top.
@@ -162,6 +163,9 @@ private:
   // A chosen music file whose path the settings file cannot hold is refused with a message,
   // and the dialog keeps the name it had; true when refused.
   bool refuseUnstorableMusic(const QString &remembered);
+  QWidget *storedField(const QString &component) const;
+  QString storedText(const QString &component) const;
+  void setStoredText(const QString &component, const QString &text);
   StoredValues storedValues() const;
   void setStoredValues(const StoredValues &values);
   void setFieldFont(QWidget *field, const StoredFont &font);
@@ -178,7 +182,7 @@ private:
 
   bool PlayRequested = false;
   QString Mp3FileName;
-  ::PlayerState PlayerState;
+  Player PlayerState;
   bool timer1Enabled = true;
 
   bool syncingSelection = false;

@@ -9,6 +9,7 @@
 #include "fields.h"
 #include "fontdialog.h"
 #include "platform.h"
+#include "snap.h"
 
 #include <QFileInfo>
 #include <QApplication>
@@ -128,10 +129,8 @@ void takeSizeAndStyle(StoredFont &f, const QFont &font)
   f.strikeOut = font.strikeOut();
 }
 
-QString key(const char *component, const char *property)
-{
-  return QLatin1String(component) + QLatin1Char('.') + QLatin1String(property);
-}
+// The one stored component that is no widget of the window.
+const QString OpenMP3Component = QStringLiteral("OpenMP3");
 
 }  // namespace
 
@@ -188,43 +187,66 @@ void TForm1::setFieldColor(QWidget *field, ColorNumber color)
   field->setPalette(palette);
 }
 
-// --- the stored items
+// --- the stored items: StoredProps() lists them, each by its component's object name
+
+QWidget *TForm1::storedField(const QString &component) const
+{
+  auto *field = findChild<QWidget *>(component, Qt::FindDirectChildrenOnly);
+  Q_ASSERT_X(field, "storedField", "a stored item names no control of the window");
+  return field;
+}
+
+QString TForm1::storedText(const QString &component) const
+{
+  // The open-file dialog is no widget of the window; the search field may hold more than it shows.
+  if (component == OpenMP3Component)
+    return OpenMP3.fileName();
+  QWidget *field = storedField(component);
+  if (const auto *edit = qobject_cast<const KeyEdit *>(field))
+    return edit->fullText();
+  return qobject_cast<const QLabel *>(field)->text();
+}
+
+void TForm1::setStoredText(const QString &component, const QString &text)
+{
+  if (component == OpenMP3Component) {
+    OpenMP3.setFileName(text);
+    return;
+  }
+  QWidget *field = storedField(component);
+  // Only the text: the search runs when the user types.
+  if (auto *edit = qobject_cast<KeyEdit *>(field))
+    edit->setText(text);
+  else
+    qobject_cast<QLabel *>(field)->setText(text);
+}
 
 StoredValues TForm1::storedValues() const
 {
   StoredValues v;
-  v.texts[key("Index", "Caption")] = Index->text();
-  v.texts[key("mode", "Caption")] = mode->text();
-  v.texts[key("OpenMP3", "FileName")] = OpenMP3.fileName();
-  v.texts[key("_SZUKAJ", "Text")] = _SZUKAJ->fullText();
-  v.fonts[key("_TRESC", "Font")] = fieldFont(_TRESC);
-  v.fonts[key("_LISTA", "Font")] = fieldFont(_LISTA);
-  v.fonts[key("_NAZWA", "Font")] = fieldFont(_NAZWA);
-  v.fonts[key("_SZUKAJ", "Font")] = fieldFont(_SZUKAJ);
-  v.colors[key("_LISTA", "Color")] = fieldColor(_LISTA);
-  v.colors[key("_NAZWA", "Color")] = fieldColor(_NAZWA);
-  v.colors[key("_SZUKAJ", "Color")] = fieldColor(_SZUKAJ);
-  v.colors[key("_TRESC", "Color")] = fieldColor(_TRESC);
-  v.lists[key("Color1", "CustomColors")] = CustomColors;
+  for (const StoredProp &prop : StoredProps()) {
+    const QString item = prop.item();
+    switch (prop.kind) {
+    case StoredProp::Text: v.texts[item] = storedText(prop.component); break;
+    case StoredProp::Font: v.fonts[item] = fieldFont(storedField(prop.component)); break;
+    case StoredProp::Color: v.colors[item] = fieldColor(storedField(prop.component)); break;
+    case StoredProp::StringList: v.lists[item] = CustomColors; break;  // the colour dialog's only
+    }
+  }
   return v;
 }
 
 void TForm1::setStoredValues(const StoredValues &v)
 {
-  Index->setText(v.texts.value(key("Index", "Caption")));
-  mode->setText(v.texts.value(key("mode", "Caption")));
-  OpenMP3.setFileName(v.texts.value(key("OpenMP3", "FileName")));
-  // Only the text: the search runs when the user types.
-  _SZUKAJ->setText(v.texts.value(key("_SZUKAJ", "Text")));
-  setFieldFont(_TRESC, v.fonts.value(key("_TRESC", "Font")));
-  setFieldFont(_LISTA, v.fonts.value(key("_LISTA", "Font")));
-  setFieldFont(_NAZWA, v.fonts.value(key("_NAZWA", "Font")));
-  setFieldFont(_SZUKAJ, v.fonts.value(key("_SZUKAJ", "Font")));
-  setFieldColor(_LISTA, v.colors.value(key("_LISTA", "Color")));
-  setFieldColor(_NAZWA, v.colors.value(key("_NAZWA", "Color")));
-  setFieldColor(_SZUKAJ, v.colors.value(key("_SZUKAJ", "Color")));
-  setFieldColor(_TRESC, v.colors.value(key("_TRESC", "Color")));
-  CustomColors = v.lists.value(key("Color1", "CustomColors"));
+  for (const StoredProp &prop : StoredProps()) {
+    const QString item = prop.item();
+    switch (prop.kind) {
+    case StoredProp::Text: setStoredText(prop.component, v.texts.value(item)); break;
+    case StoredProp::Font: setFieldFont(storedField(prop.component), v.fonts.value(item)); break;
+    case StoredProp::Color: setFieldColor(storedField(prop.component), v.colors.value(item)); break;
+    case StoredProp::StringList: CustomColors = v.lists.value(item); break;
+    }
+  }
 }
 
 // --- save and restore

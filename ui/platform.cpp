@@ -1,7 +1,8 @@
 #include "platform.h"
 
+#include <QApplication>
 #include <QDesktopServices>
-#include <QGuiApplication>
+#include <QMessageBox>
 #include <QScreen>
 #include <QUrl>
 
@@ -25,4 +26,11 @@ QList<QRect> ScreenRects()
 void ShellOpen(const QUrl &target)
 {
   QDesktopServices::openUrl(target);
+}
+
+void ShowPlayerError(const QString &text)
+{
+  QMessageBox box(QMessageBox::Critical, QStringLiteral("Error"), text, QMessageBox::Ok,
+                  QApplication::activeWindow());
+  box.exec();
 }

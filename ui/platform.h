@@ -5,6 +5,7 @@
 #include <QRect>
 #include <QSize>
 
+class QString;
 class QUrl;
 
 // The full primary display in pixels, taskbar included.
@@ -14,3 +15,7 @@ QList<QRect> ScreenRects();
 
 // Opens a file or a URL with the desktop's program for it; a failure is not reported.
 void ShellOpen(const QUrl &target);
+
+// The platform's standard error box for playback: title "Error", error icon, one OK button,
+// modal over the active window; returns once closed.
+void ShowPlayerError(const QString &text);
