@@ -265,14 +265,14 @@ void TestMainWindow::startsWithFirstEntry()
   Program p;
   TForm1 &w = *p.w;
   QCOMPARE(w.ProgramDir, QDir(p.dir.path()).absolutePath() + QLatin1Char('/'));
-  QCOMPARE(w.DataFilePath, w.ProgramDir + QStringLiteral("Vorlyx.DAT"));
+  QCOMPARE(w.DataFilePath(), w.ProgramDir + QStringLiteral("Vorlyx.DAT"));
   QCOMPARE(w._LISTA->model()->rowCount(), 2);
   QCOMPARE(w._LISTA->currentIndex().row(), 0);
   QVERIFY(w._LISTA->selectionModel()->isRowSelected(0, {}));
   QCOMPARE(w._NAZWA->text(), QStringLiteral("Alfa"));
   QCOMPARE(memoText(w), QStringLiteral("first line\nsecond\n"));
-  QVERIFY(!w.Store->TextModified);
-  QVERIFY(w.Store->EntryLoaded);
+  QVERIFY(!w.Store->TextModified());
+  QVERIFY(w.Store->EntryLoaded());
   QTRY_COMPARE(w._LICZNIK->text(), QStringLiteral("000001 / 000002"));
   QCOMPARE(w.Index->text(), QStringLiteral("0"));
 }
@@ -288,7 +288,7 @@ void TestMainWindow::missingDataFile()
   QTest::qWait(20);
   QCOMPARE(w._LICZNIK->text(), QStringLiteral("000000 / 000000"));
   QCOMPARE(w.Index->text(), QStringLiteral("0"));
-  QVERIFY(!QFile::exists(w.DataFilePath));
+  QVERIFY(!QFile::exists(w.DataFilePath()));
 }
 
 void TestMainWindow::unreadableDataFile()
@@ -312,7 +312,7 @@ void TestMainWindow::unreadableDataFile()
   });
   TForm1 w(dir.path());
   QCOMPARE(title, QStringLiteral("Kwillo"));
-  QCOMPARE(text, QStringLiteral("Cannot open file %1.").arg(w.DataFilePath));
+  QCOMPARE(text, QStringLiteral("Cannot open file %1.").arg(w.DataFilePath()));
   QCOMPARE(icon, QMessageBox::Critical);
   QCOMPARE(buttons, 1);
   QCOMPARE(w._LISTA->model()->rowCount(), 0);
@@ -423,7 +423,7 @@ void TestMainWindow::pastedText()
   QApplication::clipboard()->setText(QStringLiteral("ząb\u2028жółw✓\nkoniec"));
   w._TRESC->paste();
   QCOMPARE(memoText(w), QStringLiteral("ząb\nółw\nkoniec"));
-  QVERIFY(w.Store->TextModified);
+  QVERIFY(w.Store->TextModified());
 
   w._NAZWA->clear();
   w._NAZWA->paste();
@@ -488,7 +488,7 @@ void TestMainWindow::clickAndEnterShow()
 
   // Changed text and a "no": the clicked item is selected, the shown entry stays.
   w._TRESC->appendPlainText(QStringLiteral("more"));
-  QVERIFY(w.Store->TextModified);
+  QVERIFY(w.Store->TextModified());
   whenModal([](QWidget *modal) { QTest::keyClick(modal, Qt::Key_N); });
   QTest::mouseClick(viewport, Qt::LeftButton, {}, second);
   QCOMPARE(w.Store->SelectedIndex(), 1);
@@ -588,15 +588,15 @@ void TestMainWindow::editCommandsActOnMemo()
   w.Zaznaczwszystko1Click();
   QCOMPARE(w._TRESC->textCursor().selectedText(), QStringLiteral("first line\u2029second\u2029"));
   QCOMPARE(QApplication::focusWidget(), w._SZUKAJ);
-  QVERIFY(!w.Store->TextModified);
+  QVERIFY(!w.Store->TextModified());
 
   click(w._KOPIUJ);
   QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("first line\nsecond\n"));
-  QVERIFY(!w.Store->TextModified);
+  QVERIFY(!w.Store->TextModified());
 
   click(w._WYTNIJ);
   QCOMPARE(memoText(w), QString());
-  QVERIFY(w.Store->TextModified);
+  QVERIFY(w.Store->TextModified());
 
   click(w._WKLEJ);
   click(w._WKLEJ);
