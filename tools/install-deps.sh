@@ -12,6 +12,7 @@ packages=(
   at-spi2-core dbus-daemon  # a private accessibility bus: Qt sends accessibility events only with one
   desktop-file-utils      # checks the package's launcher entry
   fonts-liberation        # metric stand-in for Arial
+  qt6-translations-l10n   # Qt's Polish texts for its file, font and colour dialogs (qtbase_pl.qm)
   lame sox                # the test tone (tests/data) and the audio bench's music file
   clang libclang-rt-14-dev  # the fuzz build: clang, and libFuzzer with its sanitizer runtimes
 )
