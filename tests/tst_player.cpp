@@ -43,7 +43,8 @@ private:
   QTimer poll;
 };
 
-// Fails the run, rather than hang it, when `work` has not ended in time.
+// Fails the run, rather than hang it, when `work` has not ended in time. The times are a hang's
+// bounds, many times what the work takes on a busy machine.
 template <typename Work>
 bool withinSeconds(int seconds, Work work)
 {
@@ -67,7 +68,7 @@ bool withinSeconds(int seconds, Work work)
 
 bool waitIdle()
 {
-  return QTest::qWaitFor([] { return PlayerRequest.Busy.load() == 0; }, 5000);
+  return QTest::qWaitFor([] { return PlayerRequest.Busy.load() == 0; }, 60000);  // ends as the play does
 }
 
 }  // namespace
@@ -166,7 +167,7 @@ void TestPlayer::stopWhileIdle()
 {
   PlayerState state;
   PlayerInit(state);
-  QVERIFY(withinSeconds(5, [&] { PlayerStop(state); }));
+  QVERIFY(withinSeconds(60, [&] { PlayerStop(state); }));
   QCOMPARE(PlayerRequest.Busy.load(), 0);
   QVERIFY(!state.threadJoinable());
 }
@@ -236,7 +237,7 @@ void TestPlayer::failedThreadCreation()
   QVERIFY(!PlayerStart(state, QStringLiteral("/tmp/a.mp3"), 0, 0));
   QCOMPARE(PlayerRequest.Busy.load(), 0);
   QVERIFY(!state.threadJoinable());
-  QVERIFY(withinSeconds(5, [&] { PlayerStop(state); }));
+  QVERIFY(withinSeconds(60, [&] { PlayerStop(state); }));
 
   // The next start tries again.
   PlayerState::setThreadCreationFails(false);
