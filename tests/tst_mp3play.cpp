@@ -21,18 +21,27 @@ namespace {
 PlayerRequest request;  // static, all zero at start, as in the program
 
 constexpr double toneMs = 1500;
-// Stop call to silence, and to the play's end. The library takes 15-35 ms, up to 90 ms while its
-// output is still being opened; the rest is room for a loaded machine to schedule the play thread,
-// the sound server and the recorder. Still far short of a stop seen only at the end of the tone,
-// which has 1.2 s left where the tests stop it.
-constexpr double stopBoundMs = 500;
+// Stop call to silence, and to the play's end. The library takes 15-35 ms (bench), but a stop that
+// meets the output being opened waits for the open: up to 90 ms in a Release build, 533 ms in an
+// AddressSanitizer build with both cores busy. A stop that does not work lets the tone play on:
+// it has 1.2 s left where the tests stop it.
+constexpr double stopBoundMs = 1000;
 // Silence between two repetitions, or inside one play. A play that starts while the last one's
-// tail (about 130 ms queued in the output) still sounds joins it without a gap (0 ms measured), so
-// this lets a loaded machine start the next play up to about 230 ms late. That the repetitions
-// share one stream, which is what joins them, is checked without a clock.
-constexpr double gapBoundMs = 100;
-// A whole play against the tone's length, in the recording (no clock): a dropout would show.
-constexpr double lengthToleranceMs = 100;
+// tail (130-150 ms queued in the output) still sounds joins it without a gap (0 ms measured, also
+// with both cores busy), so this lets a loaded machine start the next play up to about 380 ms
+// late, or stall a play as long. That the repetitions share one stream, which is what joins them,
+// is checked without a clock.
+constexpr double gapBoundMs = 250;
+// How much shorter than the tone a whole play may sound in the recording (no clock): its faint
+// first and last windows.
+constexpr double edgesMs = 100;
+
+// Whether `plays` repetitions of the tone sounded whole in the recording: not cut short, and no
+// longer than a stall of each may make them.
+bool soundedWhole(double sounded, int plays)
+{
+  return sounded > plays * toneMs - edgesMs && sounded < plays * (toneMs + gapBoundMs);
+}
 
 // The window (1 ms) at which the recording stood at the given time.
 std::int64_t windowAt(const SinkRecorder &recorder, Clock::time_point time)
@@ -159,7 +168,7 @@ void TestMp3Play::playSounds()
   const std::int64_t last = levels::lastLoud(windows);
   QVERIFY2(first >= 0, "nothing sounded");
   const double sounded = double(last - first + 1);
-  QVERIFY2(qAbs(sounded - toneMs) < lengthToleranceMs, qPrintable(QString("sounded %1 ms").arg(sounded)));
+  QVERIFY2(soundedWhole(sounded, 1), qPrintable(QString("sounded %1 ms").arg(sounded)));
   const std::int64_t dropout = levels::longestQuietInside(windows);
   QVERIFY2(dropout < gapBoundMs, qPrintable(QString("silent for %1 ms in the middle").arg(dropout)));
 
@@ -200,7 +209,7 @@ void TestMp3Play::stopSilences()
   QVERIFY2(silentAfterMs <= stopBoundMs, qPrintable(QString("%1 ms").arg(silentAfterMs)));
   QVERIFY2(endedMs <= stopBoundMs, qPrintable(QString("%1 ms").arg(endedMs)));
   const double sounded = double(levels::lastLoud(windows) - levels::firstLoud(windows, windowAt(recorder, started)));
-  QVERIFY2(sounded < toneMs - 500, qPrintable(QString("sounded %1 ms").arg(sounded)));
+  QVERIFY2(sounded < toneMs - 100, qPrintable(QString("sounded %1 ms").arg(sounded)));  // cut short
 }
 
 // Two plays in a row, the second started as soon as the first cleared Busy: the tone runs on,
@@ -231,8 +240,7 @@ void TestMp3Play::twoRepetitionsFollow()
   const double sounded = double(levels::lastLoud(windows) - levels::firstLoud(windows) + 1);
   qInfo("two repetitions: sounded %.0f ms, longest silence between them %lld ms", sounded, (long long)gap);
   QVERIFY2(gap < gapBoundMs, qPrintable(QString("%1 ms").arg(gap)));
-  QVERIFY2(qAbs(sounded - 2 * toneMs) < 2 * lengthToleranceMs + gapBoundMs,
-           qPrintable(QString("sounded %1 ms").arg(sounded)));
+  QVERIFY2(soundedWhole(sounded, 2), qPrintable(QString("sounded %1 ms").arg(sounded)));
 }
 
 // Between two plays the last one's tail is still queued; a stop there silences it at once.
@@ -426,7 +434,7 @@ void TestMp3Play::folderWithPolishLetterAndSpace()
   QCOMPARE(play.errorCode(), 0);
   const auto windows = recorder.windowLevels();
   const double sounded = double(levels::lastLoud(windows) - levels::firstLoud(windows, windowAt(recorder, started)) + 1);
-  QVERIFY2(qAbs(sounded - toneMs) < lengthToleranceMs, qPrintable(QString("sounded %1 ms").arg(sounded)));
+  QVERIFY2(soundedWhole(sounded, 1), qPrintable(QString("sounded %1 ms").arg(sounded)));
 }
 
 QTEST_GUILESS_MAIN(TestMp3Play)
