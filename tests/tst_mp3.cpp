@@ -7,11 +7,14 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <spawn.h>
+#include <sys/wait.h>
 #include <vector>
+
+extern char **environ;
 
 using namespace mp3test;
 
@@ -31,19 +34,25 @@ QByteArray readFile(const QString &path)
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// Runs sox or lame in `folder`; false, with what it said, when it fails. No time limit: the
-// test's own timeout ends a hang.
-bool run(const QString &folder, const QString &program, const QStringList &arguments)
+// Runs sox or lame; false when it fails (it says why on its own). No time limit: the test's own
+// timeout ends a hang. (Spawned: ThreadSanitizer forbids a fork in a process with threads.)
+bool run(const char *program, const QStringList &arguments)
 {
-  QProcess process;
-  process.setWorkingDirectory(folder);
-  process.setProcessChannelMode(QProcess::MergedChannels);
-  process.start(program, arguments);
-  if (process.waitForFinished(-1) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0)
-    return true;
-  qWarning("%s %s: %s %s", qPrintable(program), qPrintable(arguments.join(' ')), qPrintable(process.errorString()),
-           process.readAll().constData());
-  return false;
+  std::vector<QByteArray> args{program};
+  for (const QString &argument : arguments)
+    args.push_back(QFile::encodeName(argument));
+  std::vector<char *> argv;
+  for (QByteArray &arg : args)
+    argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  pid_t pid = -1;
+  int status = 0;
+  if (posix_spawnp(&pid, program, nullptr, nullptr, argv.data(), environ) != 0 || waitpid(pid, &status, 0) != pid
+      || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    qWarning("%s failed", qPrintable(QByteArrayList(args.begin(), args.end()).join(' ')));
+    return false;
+  }
+  return true;
 }
 
 // Seconds of sound a play of the file gives: every sample libmpg123 decodes, as mp3play reads them.
@@ -155,15 +164,15 @@ void TestMp3::initTestCase()
 
   // Three seconds of 440 Hz, without dither (the same files every run), encoded with and
   // without LAME's Xing/Info tag (-t drops it).
-  const QString folder = dir_.path();
-  QVERIFY(run(folder, "sox", {"-D", "-n", "-r", "44100", "-c", "2", "-b", "16", "tone.wav", "synth", "3", "sine", "440", "vol", "0.5"}));
-  QVERIFY(run(folder, "sox", {"-D", "-n", "-r", "8000", "-c", "1", "-b", "16", "tone8k.wav", "synth", "3", "sine", "440", "vol", "0.5"}));
+  const QString tone = dir_.filePath("tone.wav"), tone8k = dir_.filePath("tone8k.wav");
+  QVERIFY(run("sox", {"-D", "-n", "-r", "44100", "-c", "2", "-b", "16", tone, "synth", "3", "sine", "440", "vol", "0.5"}));
+  QVERIFY(run("sox", {"-D", "-n", "-r", "8000", "-c", "1", "-b", "16", tone8k, "synth", "3", "sine", "440", "vol", "0.5"}));
   const QStringList lame{"--quiet", "--nohist"};
-  QVERIFY(run(folder, "lame", lame + QStringList{"-b", "128", "tone.wav", "cbr.mp3"}));
-  QVERIFY(run(folder, "lame", lame + QStringList{"-b", "128", "-t", "tone.wav", "cbr-untagged.mp3"}));
-  QVERIFY(run(folder, "lame", lame + QStringList{"-V", "4", "tone.wav", "vbr.mp3"}));
-  QVERIFY(run(folder, "lame", lame + QStringList{"-V", "4", "-t", "tone.wav", "vbr-untagged.mp3"}));
-  QVERIFY(run(folder, "lame", lame + QStringList{"-V", "4", "tone8k.wav", "mpeg25.mp3"}));  // 8 kHz: MPEG 2.5
+  QVERIFY(run("lame", lame + QStringList{"-b", "128", tone, dir_.filePath("cbr.mp3")}));
+  QVERIFY(run("lame", lame + QStringList{"-b", "128", "-t", tone, dir_.filePath("cbr-untagged.mp3")}));
+  QVERIFY(run("lame", lame + QStringList{"-V", "4", tone, dir_.filePath("vbr.mp3")}));
+  QVERIFY(run("lame", lame + QStringList{"-V", "4", "-t", tone, dir_.filePath("vbr-untagged.mp3")}));
+  QVERIFY(run("lame", lame + QStringList{"-V", "4", tone8k, dir_.filePath("mpeg25.mp3")}));  // 8 kHz: MPEG 2.5
 }
 
 void TestMp3::noMp3_data()
