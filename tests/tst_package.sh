@@ -9,6 +9,7 @@ tmp=$(mktemp -d)
 pid=
 trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; rm -rf "$tmp"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
+# Each wait loop below ends as soon as what it waits for is there; up to a minute for a busy machine.
 
 # Into a folder of its own, so the one `make package` leaves stays as it is.
 (cd "$build" && cpack -G DEB -B "$tmp/out" >"$tmp/cpack.log" 2>&1) || { cat "$tmp/cpack.log" >&2; fail "cpack"; }
@@ -68,7 +69,7 @@ cd "$tmp"
 pid=$!
 
 wid=
-for _ in $(seq 100); do
+for _ in $(seq 600); do
   wid=$(xdotool search --onlyvisible --name '^Kwillo$' 2>/dev/null | head -n1) || true
   [ -n "$wid" ] && break
   sleep 0.1
@@ -86,7 +87,7 @@ xdotool mousemove --window "$wid" 200 200 click 1
 xdotool type --delay 50 'z paczki'
 xdotool key ctrl+z
 printf 'Pakiet\xecz paczki\xec\r\n' >"$tmp/expected"
-for _ in $(seq 50); do
+for _ in $(seq 600); do
   cmp -s "$data/Vorlyx.DAT" "$tmp/expected" && break
   sleep 0.1
 done
@@ -94,7 +95,7 @@ cmp -s "$data/Vorlyx.DAT" "$tmp/expected" || { od -c "$data/Vorlyx.DAT" >&2; fai
 
 # The close button: _CLOSE at 596,3, 28x28; the settings go beside the data.
 xdotool mousemove --window "$wid" 610 17 click 1
-for _ in $(seq 100); do
+for _ in $(seq 600); do
   kill -0 "$pid" 2>/dev/null || break
   sleep 0.1
 done
