@@ -3,6 +3,8 @@
 //   CPU    user + system time of a process that loops a file for 20 s: ours against mpg123
 //   gap    silence between two repetitions (1 ms windows below -40 dBFS), less the file's own
 //   stop   mp3stop to silence in the recording of the sink
+//   length mp3gettime on an hour of music, which it walks frame by frame (no sound server needed:
+//          `kwillo_audiobench --length` measures this alone)
 // `kwillo_audiobench --play FILE` is the looping player measured for CPU: one thread per play,
 // the next started as soon as the last one has ended, as the program does.
 #include "mp3.h"
@@ -38,6 +40,8 @@ constexpr int cpuSeconds = 20;
 constexpr int cpuRounds = 5;
 constexpr int gapRuns = 5;
 constexpr int stopRuns = 12;
+constexpr int lengthRuns = 7;
+constexpr int hourCopies = 360;  // of a 10 s file
 
 double msBetween(Clock::time_point from, Clock::time_point to)
 {
@@ -231,13 +235,115 @@ StopFigures ourStop(PlayerRequest &request, std::mt19937 &random)
   return {double(levels::lastLoud(windows) + 1 - stopWindow), msBetween(stopped, ended)};
 }
 
-void makeMusic(const std::string &wav, const std::string &mp3)
+// Ten seconds of pink noise, 44.1 kHz stereo: every band busy, a hard case for a decoder.
+void makeNoise(const std::string &wav)
 {
-  // Ten seconds of pink noise, 44.1 kHz stereo, 192 kbit/s: every band busy, a hard case for a decoder.
-  if (run({"sox", "-n", "-r", "44100", "-c", "2", "-b", "16", wav, "synth", "10", "pinknoise", "vol", "0.3"}) != 0
-      || run({"lame", "--quiet", "-b", "192", wav, mp3}) != 0) {
-    std::fprintf(stderr, "cannot make the music file with sox and lame\n");
+  if (run({"sox", "-n", "-r", "44100", "-c", "2", "-b", "16", wav, "synth", "10", "pinknoise", "vol", "0.3"}) != 0) {
+    std::fprintf(stderr, "cannot make the noise with sox\n");
     std::exit(1);
+  }
+}
+
+void encode(const std::string &wav, const std::string &mp3, const std::vector<std::string> &options)
+{
+  std::vector<std::string> args{"lame", "--quiet"};
+  args.insert(args.end(), options.begin(), options.end());
+  args.insert(args.end(), {wav, mp3});
+  if (run(args) != 0) {
+    std::fprintf(stderr, "cannot encode with lame\n");
+    std::exit(1);
+  }
+}
+
+// ---- length: mp3gettime on an hour of music
+
+// An hour: the 10 s of noise without LAME's tag (so that nothing tells the length), 360 times.
+std::string makeHour(const std::string &folder, const std::string &wav, const std::string &kbits)
+{
+  const std::string part = folder + "/part.mp3", hour = folder + "/hour-" + kbits + ".mp3";
+  encode(wav, part, {"-t", "-b", kbits});
+  std::FILE *in = std::fopen(part.c_str(), "rb");
+  std::vector<char> bytes;
+  for (int c; in && (c = std::fgetc(in)) != EOF;)
+    bytes.push_back(char(c));
+  if (in)
+    std::fclose(in);
+  std::FILE *out = std::fopen(hour.c_str(), "wb");
+  for (int copy = 0; out && copy < hourCopies; ++copy)
+    std::fwrite(bytes.data(), 1, bytes.size(), out);
+  if (!out || std::fclose(out) != 0 || bytes.empty()) {
+    std::fprintf(stderr, "cannot write %s\n", hour.c_str());
+    std::exit(1);
+  }
+  std::remove(part.c_str());
+  return hour;
+}
+
+// Drops the file's pages from the page cache, as after a reboot (the file only, not the machine's).
+void evict(const std::string &file)
+{
+  const int fd = open(file.c_str(), O_RDONLY);
+  if (fd >= 0) {
+    fdatasync(fd);  // pages not yet written back stay
+    posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    close(fd);
+  }
+}
+
+// Milliseconds of one mp3gettime, and the length it gave.
+double gettimeMs(const std::string &file, double &seconds)
+{
+  static PlayerRequest request;
+  request.FileName = file.c_str();
+  double frame = 0;
+  const auto started = Clock::now();
+  mp3gettime(&request, &seconds, &frame);
+  return msBetween(started, Clock::now());
+}
+
+// libmpg123 alone, through its own reader: the guess (what mp3gettime did before it walked the
+// file), or its walk (mpg123_scan).
+double libraryMs(const std::string &file, bool walk, double &seconds)
+{
+  const auto started = Clock::now();
+  mpg123_handle *decoder = mpg123_new(nullptr, nullptr);
+  long rate = 0;
+  int channels = 0, encoding = 0;
+  seconds = -1;
+  if (decoder && mpg123_open(decoder, file.c_str()) == MPG123_OK
+      && mpg123_getformat(decoder, &rate, &channels, &encoding) == MPG123_OK) {
+    if (walk)
+      mpg123_scan(decoder);
+    seconds = double(mpg123_length(decoder)) / double(rate);
+  }
+  if (decoder)
+    mpg123_delete(decoder);
+  return msBetween(started, Clock::now());
+}
+
+void measureLength(const std::string &folder, const std::string &wav)
+{
+  std::printf("\nLength (mp3gettime), an hour of music without a Xing/Info tag (10 s of noise %d times), "
+              "median of %d; goal < 100 ms at 128 kbit/s, cached\n",
+              hourCopies, lengthRuns);
+  for (const std::string kbits : {"128", "320"}) {
+    const std::string hour = makeHour(folder, wav, kbits);
+    double walked = 0, guessed = 0, scanned = 0;
+    std::vector<double> cached, cold, guessing, scanning;
+    gettimeMs(hour, walked);  // into the page cache
+    for (int run = 0; run < lengthRuns; ++run) {
+      cached.push_back(gettimeMs(hour, walked));
+      guessing.push_back(libraryMs(hour, false, guessed));
+      scanning.push_back(libraryMs(hour, true, scanned));
+      evict(hour);
+      cold.push_back(gettimeMs(hour, walked));
+    }
+    std::printf("  %s kbit/s: cached %.1f ms (worst %.1f), from disk %.1f ms (worst %.1f); length %.3f s\n",
+                kbits.c_str(), median(cached), maximum(cached), median(cold), maximum(cold), walked);
+    std::printf("  %s kbit/s, libmpg123's own reader: guess %.2f ms, length %.3f s; walk %.1f ms, length %.3f s\n",
+                kbits.c_str(), median(guessing), guessed, median(scanning), scanned);
+    std::fflush(stdout);
+    std::remove(hour.c_str());
   }
 }
 
@@ -247,7 +353,8 @@ int main(int argc, char **argv)
 {
   if (argc == 3 && std::strcmp(argv[1], "--play") == 0)
     return playLoop(argv[2]);
-  if (!std::getenv("PULSE_SERVER")) {
+  const bool lengthOnly = argc == 2 && std::strcmp(argv[1], "--length") == 0;
+  if (!lengthOnly && !std::getenv("PULSE_SERVER")) {
     std::fprintf(stderr, "run under tests/with-pulse.sh\n");
     return 1;
   }
@@ -257,7 +364,14 @@ int main(int argc, char **argv)
   if (!mkdtemp(folder))
     return 1;
   const std::string wav = std::string(folder) + "/music.wav", music = std::string(folder) + "/music.mp3";
-  makeMusic(wav, music);
+  makeNoise(wav);
+  if (lengthOnly) {
+    measureLength(folder, wav);
+    std::remove(wav.c_str());
+    rmdir(folder);
+    return 0;
+  }
+  encode(wav, music, {"-b", "192"});
 
   std::printf("CPU, user + system over %d s of playing (10 s of pink noise at 192 kbit/s, looped), %d rounds\n",
               cpuSeconds, cpuRounds);
@@ -307,6 +421,8 @@ int main(int argc, char **argv)
   }
   std::printf("  mp3stop to silence:      median %.0f ms, worst %.0f ms\n", median(toSilence), maximum(toSilence));
   std::printf("  mp3stop to the play's end: median %.1f ms, worst %.1f ms\n", median(toEnd), maximum(toEnd));
+
+  measureLength(folder, wav);
 
   std::remove(wav.c_str());
   std::remove(music.c_str());

@@ -1,7 +1,7 @@
 // Times the program's start, from creating its windows to the main window shown (offscreen),
 // with an empty data file and with 100,000 entries; and a click on a name in the real window
 // until its body is in the memo and painted, with 1,000 and 100,000 entries (and 1,000,000
-// with --large).
+// with --large); and a start on one name of 10 MiB until a key is answered.
 // `kwillo_startbench --write-data FILE [COUNT]` only writes a data file of COUNT (100,000) entries,
 // for bench/startup.sh, which times the whole program.
 
@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTest>
 #include <QTemporaryDir>
 #include <QWindow>
@@ -22,14 +23,21 @@
 
 namespace {
 
+// Shows the main window and returns once it is exposed.
+TForm1 *showMain(Forms &forms)
+{
+  TForm1 *window = &forms.main();
+  window->show();
+  while (!window->windowHandle() || !window->windowHandle()->isExposed())
+    QCoreApplication::processEvents();
+  return window;
+}
+
 double startMs(const QString &dir)
 {
   return timeMs([&] {
     Forms forms(dir);
-    TForm1 *window = &forms.main();
-    window->show();
-    while (!window->windowHandle() || !window->windowHandle()->isExposed())
-      QCoreApplication::processEvents();
+    showMain(forms);
     QCoreApplication::processEvents();
   });
 }
@@ -39,10 +47,7 @@ double startMs(const QString &dir)
 double clickMs(const QString &dir)
 {
   Forms forms(dir);
-  TForm1 *window = &forms.main();
-  window->show();
-  while (!window->windowHandle() || !window->windowHandle()->isExposed())
-    QCoreApplication::processEvents();
+  TForm1 *window = showMain(forms);
   NameListView *list = window->_LISTA;
   const int count = list->model()->rowCount();
   std::mt19937 random(7);
@@ -59,6 +64,23 @@ double clickMs(const QString &dir)
     times.push_back(double(timer.nsecsElapsed()) / 1e6);
   }
   return median(times);
+}
+
+// Median milliseconds from creating the windows on one entry whose name is 10 MiB without a line
+// end until the window is shown, its list painted again and a key typed into the search field
+// answered (the search field then reads "H").
+double hugeNameMs(const QString &dir)
+{
+  return timeMs([&] {
+    Forms forms(dir);
+    TForm1 *window = showMain(forms);
+    window->_LISTA->viewport()->repaint();
+    window->_SZUKAJ->clear();
+    QTest::keyClick(window->_SZUKAJ, Qt::Key_H);
+    QCoreApplication::processEvents();
+    if (window->_SZUKAJ->text() != QLatin1String("H"))
+      qFatal("the search field did not take the key");
+  });
 }
 
 }  // namespace
@@ -89,6 +111,14 @@ int main(int argc, char **argv)
   const double clickFew = clickMs(few.path() + QLatin1Char('/'));
   const double clickMany = clickMs(full.path() + QLatin1Char('/'));
   std::printf("click to body shown: 1,000 entries %.2f ms, 100,000 entries %.2f ms\n", clickFew, clickMany);
+
+  QTemporaryDir huge;
+  QFile hugeFile(huge.filePath(QStringLiteral("Vorlyx.DAT")));
+  if (!hugeFile.open(QIODevice::WriteOnly) || !hugeFile.write(QByteArray(10 << 20, 'h')))
+    return 1;
+  hugeFile.close();
+  const double withHuge = hugeNameMs(huge.path() + QLatin1Char('/'));
+  std::printf("one name of 10 MiB, start to a key answered: %.1f ms (goal < 500)\n", withHuge);
   if (argc > 1 && qstrcmp(argv[1], "--large") == 0) {
     WriteDataFile(large.filePath(QStringLiteral("Vorlyx.DAT")), makeRecords(1000000));
     const double clickLarge = clickMs(large.path() + QLatin1Char('/'));

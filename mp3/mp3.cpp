@@ -96,12 +96,21 @@ public:
   // Opens the file and fixes its first format for the whole file; false when it is no MP3.
   bool open(const char *path)
   {
-    if (!handle_ || !path || mpg123_open(handle_, path) != MPG123_OK
-        || mpg123_getformat(handle_, &format_.rate, &format_.channels, &format_.encoding) != MPG123_OK)
+    return handle_ && path && mpg123_open(handle_, path) == MPG123_OK && fixFormat();
+  }
+
+  // The same through a buffered reader, for a walk over the whole file: libmpg123's own reader
+  // makes two system calls a frame (an hour of music: 276,000) and one a byte of junk.
+  bool openBuffered(const char *path)
+  {
+    if (!handle_ || !path)
       return false;
-    mpg123_format_none(handle_);
-    mpg123_format(handle_, format_.rate, format_.channels, format_.encoding);
-    return true;
+    file_.reset(std::fopen(path, "rb"));
+    buffer_.resize(bufferBytes);
+    if (!file_ || std::setvbuf(file_.get(), buffer_.data(), _IOFBF, buffer_.size()) != 0
+        || mpg123_replace_reader_handle(handle_, readFile, seekFile, nullptr) != MPG123_OK)
+      return false;
+    return mpg123_open_handle(handle_, file_.get()) == MPG123_OK && fixFormat();
   }
 
   mpg123_handle *handle() const { return handle_; }
@@ -120,6 +129,33 @@ public:
   }
 
 private:
+  bool fixFormat()
+  {
+    if (mpg123_getformat(handle_, &format_.rate, &format_.channels, &format_.encoding) != MPG123_OK)
+      return false;
+    mpg123_format_none(handle_);
+    mpg123_format(handle_, format_.rate, format_.channels, format_.encoding);
+    return true;
+  }
+
+  static ssize_t readFile(void *file, void *buffer, size_t bytes)
+  {
+    auto *stream = static_cast<std::FILE *>(file);
+    const size_t got = std::fread(buffer, 1, bytes, stream);
+    return got == 0 && std::ferror(stream) ? -1 : static_cast<ssize_t>(got);
+  }
+  static off_t seekFile(void *file, off_t offset, int whence)
+  {
+    auto *stream = static_cast<std::FILE *>(file);
+    return fseeko(stream, offset, whence) == 0 ? ftello(stream) : -1;
+  }
+
+  struct FileCloser {
+    void operator()(std::FILE *file) const { std::fclose(file); }
+  };
+  static constexpr size_t bufferBytes = 64 * 1024;
+  std::vector<char> buffer_;  // outlives file_, which is declared after it
+  std::unique_ptr<std::FILE, FileCloser> file_;  // closed after the destructor has closed the handle
   mpg123_handle *handle_ = nullptr;
   Format format_;
 };
@@ -319,8 +355,13 @@ int mp3gettime(PlayerRequest *request, double *time1, double *time2)
     return 1;
   Library::instance().learn(request);
   Decoder decoder;
-  if (!decoder.open(request->FileName))
+  if (!decoder.openBuffered(request->FileName))
     return 1;
+  // Without the walk, the length is read from a Xing or Info header, whether or not the file
+  // still ends where it said, or else guessed from the file's size and its first frame: wrong
+  // for a VBR file without the header and for junk before the first frame. When the walk
+  // cannot be made (a pipe), the guess stands.
+  mpg123_scan(decoder.handle());
   const off_t samples = mpg123_length(decoder.handle());
   const double frameSeconds = mpg123_tpf(decoder.handle());
   if (samples < 0 || frameSeconds < 0)

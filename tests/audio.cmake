@@ -36,7 +36,11 @@ function(kwillo_audio_test name)
     ENVIRONMENT "${audio_env}" TIMEOUT 600)
 endfunction()
 
+# tst_mp3 decodes files itself, to know how long a play of each is.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(MPG123_DECODER REQUIRED IMPORTED_TARGET libmpg123)
 kwillo_audio_executable(tst_mp3 tst_mp3.cpp)
+target_link_libraries(tst_mp3 PRIVATE PkgConfig::MPG123_DECODER)
 kwillo_audio_test(tst_mp3 COMMAND tst_mp3)
 
 # Each case of tst_mp3fresh needs a process in which the library has not been called yet.

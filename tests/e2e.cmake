@@ -12,5 +12,13 @@ kwillo_test(tst_e2e_settings SOURCES tst_e2e_settings.cpp e2e_fixture.h settings
 # The Debian package built from this tree, unpacked and run with a fresh home.
 add_test(NAME tst_package
   COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/with-xvfb.sh ${CMAKE_CURRENT_SOURCE_DIR}/tst_package.sh ${CMAKE_BINARY_DIR})
-set_tests_properties(tst_package PROPERTIES TIMEOUT 120 ENVIRONMENT
+# lintian takes 10 s of it on an idle machine, a minute on a busy one with a sanitizer build.
+set_tests_properties(tst_package PROPERTIES TIMEOUT 300 ENVIRONMENT
+  "QT_QPA_PLATFORM=xcb;LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_SOURCE_DIR}/lsan.supp:print_suppressions=0")
+# Qt's dialogs in Polish, in a locale that is not.
+kwillo_test(tst_polishdialogs SOURCES tst_polishdialogs.cpp e2e_fixture.h LIBS ui ENV LC_ALL=C LANGUAGE=en)
+# The program's answers on the command line, and its start without a display.
+add_test(NAME tst_commandline
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/with-xvfb.sh ${CMAKE_CURRENT_SOURCE_DIR}/tst_commandline.sh $<TARGET_FILE:kwillo> ${PROJECT_VERSION})
+set_tests_properties(tst_commandline PROPERTIES TIMEOUT 300 ENVIRONMENT
   "QT_QPA_PLATFORM=xcb;LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_SOURCE_DIR}/lsan.supp:print_suppressions=0")

@@ -38,8 +38,11 @@ namespace e2e {
 // Separator byte of the data file's records ("ě" in Windows-1250).
 #define MARK "\xEC"
 
-// Long enough for the 2 ms timer to bring the counter up to date on a busy machine.
-constexpr int TimerWait = 2000;
+// How long a test waits for what is bound to happen (the window active, the 2 ms timer bringing
+// the counter up to date): the wait ends as soon as it happens, so only a broken build waits
+// this long, never a busy machine.
+constexpr int Patience = 60000;
+constexpr int TimerWait = Patience;
 
 const QString Discard = QStringLiteral("Do tekstu wprowadzono zmiany. Kontynuować?");
 
@@ -74,7 +77,7 @@ public:
   {
     window->show();
     window->activateWindow();
-    return QTest::qWaitForWindowActive(window);
+    return QTest::qWaitForWindowActive(window, Patience);
   }
 
 private:
@@ -249,7 +252,7 @@ private:
   void answerFileDialog(QFileDialog *dialog)
   {
     asked << QStringLiteral("file dialog: ") + dialog->windowTitle();
-    if (!QTest::qWaitForWindowActive(dialog))
+    if (!QTest::qWaitForWindowActive(dialog, Patience))
       asked << QStringLiteral("(it never became the active window)");
     if (whileOpen)
       whileOpen(dialog);
@@ -269,13 +272,13 @@ private:
       // a name typed before that would lose to it.
       auto *view = dialog->findChild<QListView *>(QStringLiteral("listView"));
       if (view && !edit->text().isEmpty() && QFileInfo::exists(dialog->directory().filePath(edit->text())))
-        if (!QTest::qWaitFor([view] { return view->selectionModel()->hasSelection(); }, 2000))
+        if (!QTest::qWaitFor([view] { return view->selectionModel()->hasSelection(); }, Patience))
           asked << QStringLiteral("(the remembered file was never selected)");
       // Typing goes where the user clicked: the name field, which must hold the focus for the
       // typed name to replace the selected file.
       dialog->activateWindow();
       edit->setFocus(Qt::MouseFocusReason);
-      if (!QTest::qWaitFor([edit] { return edit->hasFocus(); }, 2000))
+      if (!QTest::qWaitFor([edit] { return edit->hasFocus(); }, Patience))
         asked << QStringLiteral("(the name field never got the focus)");
       edit->setText(fileNames.takeFirst());
       QTest::keyClick(edit, Qt::Key_Return);
@@ -305,7 +308,7 @@ private:
     asked << (question ? QStringLiteral("question: ") : QStringLiteral("message: ")) +
                  (label ? label->text() : QString());
     // The window manager activates it a moment after it is shown.
-    if (!QTest::qWaitForWindowActive(dialog))
+    if (!QTest::qWaitForWindowActive(dialog, Patience))
       asked << QStringLiteral("(it never became the active window)");
     if (whileOpen)
       whileOpen(dialog);

@@ -20,6 +20,10 @@ namespace mp3test {
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
+// How long a test waits for what is bound to happen (a play's end, the first sound): the wait
+// ends as soon as it happens, so only a broken library waits this long, never a busy machine.
+constexpr milliseconds patience = std::chrono::seconds(60);
+
 inline QString dataFile(const char *name)
 {
   return QStringLiteral(KWILLO_TEST_DATA "/") + QString::fromUtf8(name);
@@ -51,7 +55,7 @@ public:
   }
   bool busy() const { return request_.Busy.load(std::memory_order_acquire) != 0; }
   // Waits for Busy to clear, testing it every `poll` (the program's timer ticks every 2 ms).
-  bool waitIdle(milliseconds timeout, milliseconds poll = milliseconds(1))
+  bool waitIdle(milliseconds timeout = patience, milliseconds poll = milliseconds(1))
   {
     const auto deadline = Clock::now() + timeout;
     while (busy()) {

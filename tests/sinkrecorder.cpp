@@ -42,11 +42,12 @@ bool SinkRecorder::start(std::string *error)
     return fail("parec: " + std::string(strerror(spawned)));
   }
   reader_ = std::thread(&SinkRecorder::read, this, pipeEnds[0]);
-  const auto deadline = Clock::now() + std::chrono::seconds(5);
+  // Ends as soon as data comes; only a missing server waits this long, not a busy machine.
+  const auto deadline = Clock::now() + std::chrono::seconds(60);
   while (frames() == 0) {
     if (Clock::now() > deadline) {
       stop();
-      return fail("parec gave no data within 5 s (is PULSE_SERVER set, by tests/with-pulse.sh?)");
+      return fail("parec gave no data within 60 s (is PULSE_SERVER set, by tests/with-pulse.sh?)");
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }

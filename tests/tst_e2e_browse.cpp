@@ -79,8 +79,7 @@ void TestE2eBrowse::counterOfAnEmptyStore()
   Program p({}, withFile);
   TForm1 &w = p.w();
   QVERIFY(p.show());
-  QTest::qWait(50);  // many ticks of the 2 ms timer
-  QCOMPARE(w._LICZNIK->text(), QStringLiteral("000000 / 000000"));
+  QTRY_COMPARE_WITH_TIMEOUT(w._LICZNIK->text(), QStringLiteral("000000 / 000000"), TimerWait);
   QCOMPARE(w.Index->text(), QStringLiteral("0"));
   QCOMPARE(w._NAZWA->text(), QStringLiteral("Nienazwany"));
   QCOMPARE(QFile::exists(p.filePath()), withFile);

@@ -2,8 +2,7 @@
 // long names, empty last lines; and a huge name does not stall the window.
 
 #include "e2e_fixture.h"
-
-#include <QElapsedTimer>
+#include "namelist.h"
 
 using namespace e2e;
 
@@ -117,22 +116,21 @@ void TestE2eKeep::typingStopsAtTheLimit()
   QCOMPARE(edit->text(), result);
 }
 
-// Ten megabytes of name without a line end: shown, listed and drawn, the window still answers
-// a key at once.
+// Ten megabytes of name without a line end: shown and listed, the list drawing only its first
+// thousand characters, and the window still answers a key. (How fast: bench/kwillo_startbench.)
 void TestE2eKeep::hugeNameKeepsTheWindowResponsive()
 {
   const QByteArray huge(10 << 20, 'h');
   Program p(huge);
   TForm1 &w = p.w();
-  QElapsedTimer timer;
-  timer.start();
   QVERIFY(p.show());
   QCOMPARE(w.nameText().size(), huge.size());
+  const QModelIndex item = w._LISTA->model()->index(0, 0);
+  QCOMPARE(item.data(Qt::DisplayRole).toString(), QString(NameList::DisplayLimit, QLatin1Char('h')));
   w._LISTA->viewport()->repaint();
   EmptyField(w._SZUKAJ);
   Type(w._SZUKAJ, QStringLiteral("h"));
   QCOMPARE(w._SZUKAJ->text(), QStringLiteral("H"));
-  QVERIFY2(timer.elapsed() < 5000, qPrintable(QString::number(timer.elapsed())));
 
   // The field shows the name's beginning only, but the name is saved whole.
   Press(w._SZUKAJ, Qt::Key_Z, Qt::ControlModifier);

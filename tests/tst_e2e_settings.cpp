@@ -315,7 +315,7 @@ void TestE2eSettings::restoredMusic()
   QCOMPARE(w.mp3FileName(), music);
   const QStringList told = {QStringLiteral("Error: File not exist or MP3 Header Error")};
   if (plays)
-    QTRY_COMPARE_WITH_TIMEOUT(modals.seen, told, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(modals.seen, told, Patience);
   QTest::qWait(100);  // no second report follows
   QCOMPARE(modals.seen, plays ? told : QStringList());
   QVERIFY(!w.playRequested());

@@ -8,6 +8,7 @@ dir=$(mktemp -d)
 pid=
 trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; rm -rf "$dir"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
+# Each wait loop below ends as soon as what it waits for is there; up to a minute for a busy machine.
 
 # The program and its audio library, as a user copies them.
 cp "$kwillo" "$dir/kwillo"
@@ -19,7 +20,7 @@ cd "$dir"
 pid=$!
 
 wid=
-for _ in $(seq 100); do
+for _ in $(seq 600); do
   wid=$(xdotool search --onlyvisible --name '^Kwillo$' 2>/dev/null | head -n1) || true
   [ -n "$wid" ] && break
   sleep 0.1
@@ -27,7 +28,7 @@ done
 [ -n "$wid" ] || fail "no visible window named Kwillo"
 
 # Centred on the 1024x768 screen, without a frame.
-for _ in $(seq 50); do
+for _ in $(seq 600); do
   eval "$(xdotool getwindowgeometry --shell "$wid")"
   [ "$X,$Y" = 197,179 ] && break
   sleep 0.1
@@ -48,7 +49,7 @@ xdotool type --delay 50 ' x'
 sleep 0.2
 # The save knob: _ZAPISZ at 112,373, 31x31.
 xdotool mousemove --window "$wid" 127 388 click 1
-for _ in $(seq 50); do
+for _ in $(seq 600); do
   cmp -s Vorlyx.DAT expected && break
   sleep 0.1
 done
@@ -56,7 +57,7 @@ cmp -s Vorlyx.DAT expected || { od -c Vorlyx.DAT >&2; fail "data file after the 
 
 # The close button: _CLOSE at 596,3, 28x28.
 xdotool mousemove --window "$wid" 610 17 click 1
-for _ in $(seq 100); do
+for _ in $(seq 600); do
   kill -0 "$pid" 2>/dev/null || break
   sleep 0.1
 done

@@ -268,8 +268,7 @@ void TestMainWindow::missingDataFile()
   QCOMPARE(w._NAZWA->text(), QStringLiteral("Nienazwany"));
   QCOMPARE(memoText(w), QString());
   QCOMPARE(w._SZUKAJ->text(), QStringLiteral("SZUKAJ"));
-  QTest::qWait(20);
-  QCOMPARE(w._LICZNIK->text(), QStringLiteral("000000 / 000000"));
+  QTRY_COMPARE(w._LICZNIK->text(), QStringLiteral("000000 / 000000"));
   QCOMPARE(w.Index->text(), QStringLiteral("0"));
   QVERIFY(!QFile::exists(w.DataFilePath()));
 }

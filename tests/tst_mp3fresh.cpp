@@ -55,13 +55,13 @@ void TestMp3Fresh::stopBeforeFirstPlayBegan()
   request.Busy.store(1, std::memory_order_release);
   mp3stop();
   play.thread() = std::thread(mp3play, &request);
-  QVERIFY(play.waitIdle(std::chrono::seconds(5)));
+  QVERIFY(play.waitIdle());
   QCOMPARE(play.errorCode(), 0);
   QCOMPARE(play.position(), 0);
 
   // The stop ended with that play: the next one goes on to the output.
   play.start();
-  QVERIFY(play.waitIdle(std::chrono::seconds(5)));
+  QVERIFY(play.waitIdle());
   QCOMPARE(play.errorCode(), 2);
 }
 
@@ -75,11 +75,11 @@ void TestMp3Fresh::stopBeforeAnyCall()
   Play play(request);
   play.setFile(dataFile("tone.mp3"));
   play.start();
-  QVERIFY(play.waitIdle(std::chrono::seconds(5)));
+  QVERIFY(play.waitIdle());
   QCOMPARE(play.errorCode(), 0);
 
   play.start();
-  QVERIFY(play.waitIdle(std::chrono::seconds(5)));
+  QVERIFY(play.waitIdle());
   QCOMPARE(play.errorCode(), 2);
 }
 

@@ -1,6 +1,7 @@
 // The audio library playing through a real PulseAudio server (tests/with-pulse.sh): what the null
 // sink plays is recorded from its monitor and examined. The test file is a 1.5 s tone of 1 kHz at
-// -6 dBFS (tests/data/README.md). Bounds are generous; bench/audiobench measures the figures.
+// -6 dBFS (tests/data/README.md). The bounds below are what a listener hears, with room for a
+// machine busy with other work; bench/kwillo_audiobench measures the figures themselves.
 #include "mp3_fixture.h"
 #include "sinkrecorder.h"
 
@@ -20,8 +21,27 @@ namespace {
 PlayerRequest request;  // static, all zero at start, as in the program
 
 constexpr double toneMs = 1500;
-constexpr double stopBoundMs = 250;  // stop call to silence
-constexpr double gapBoundMs = 200;   // silence between two repetitions
+// Stop call to silence, and to the play's end. The library takes 15-35 ms (bench), but a stop that
+// meets the output being opened waits for the open: up to 90 ms in a Release build, 533 ms in an
+// AddressSanitizer build with both cores busy. A stop that does not work lets the tone play on:
+// it has 1.2 s left where the tests stop it.
+constexpr double stopBoundMs = 1000;
+// Silence between two repetitions, or inside one play. A play that starts while the last one's
+// tail (130-150 ms queued in the output) still sounds joins it without a gap (0 ms measured, also
+// with both cores busy), so this lets a loaded machine start the next play up to about 380 ms
+// late, or stall a play as long. That the repetitions share one stream, which is what joins them,
+// is checked without a clock.
+constexpr double gapBoundMs = 250;
+// How much shorter than the tone a whole play may sound in the recording (no clock): its faint
+// first and last windows.
+constexpr double edgesMs = 100;
+
+// Whether `plays` repetitions of the tone sounded whole in the recording: not cut short, and no
+// longer than a stall of each may make them.
+bool soundedWhole(double sounded, int plays)
+{
+  return sounded > plays * toneMs - edgesMs && sounded < plays * (toneMs + gapBoundMs);
+}
 
 // The window (1 ms) at which the recording stood at the given time.
 std::int64_t windowAt(const SinkRecorder &recorder, Clock::time_point time)
@@ -29,16 +49,23 @@ std::int64_t windowAt(const SinkRecorder &recorder, Clock::time_point time)
   return recorder.framesAt(time) / SinkRecorder::framesPerMs;
 }
 
-// Waits until the recording holds sound after the given window.
-bool waitForSound(const SinkRecorder &recorder, std::int64_t from, milliseconds timeout)
+// Tests `condition` every 10 ms until it holds, for at most `patience`.
+template <typename Condition>
+bool waitFor(Condition condition)
 {
-  const auto deadline = Clock::now() + timeout;
-  while (Clock::now() < deadline) {
-    if (levels::firstLoud(recorder.windowLevels(), from) >= 0)
-      return true;
+  const auto deadline = Clock::now() + patience;
+  while (!condition()) {
+    if (Clock::now() > deadline)
+      return false;
     std::this_thread::sleep_for(milliseconds(10));
   }
-  return false;
+  return true;
+}
+
+// Waits until the recording holds sound after the given window.
+bool waitForSound(const SinkRecorder &recorder, std::int64_t from)
+{
+  return waitFor([&] { return levels::firstLoud(recorder.windowLevels(), from) >= 0; });
 }
 
 // Zero crossings of the left channel per second of sound, over the loud windows first..last:
@@ -57,17 +84,19 @@ double crossingsPerSecond(const std::vector<std::int16_t> &samples, const std::v
   return loudWindows ? crossings * 1000.0 / loudWindows : 0;
 }
 
-// Streams the null sink is playing, as pactl lists them. (popen spawns; QProcess forks, which
-// ThreadSanitizer does not allow in a process with threads.)
-int sinkInputs()
+// The streams the null sink is playing, by their index, as pactl lists them; {-1} when pactl
+// fails. (popen spawns; QProcess forks, which ThreadSanitizer does not allow in a process with
+// threads.)
+std::vector<int> sinkInputs()
 {
   FILE *pactl = popen("pactl list short sink-inputs", "r");
   if (!pactl)
-    return -1;
-  int lines = 0;
-  for (int c; (c = std::fgetc(pactl)) != EOF;)
-    lines += c == '\n';
-  return pclose(pactl) == 0 ? lines : -1;
+    return {-1};
+  std::vector<int> streams;
+  char line[1024];
+  while (std::fgets(line, sizeof line, pactl))
+    streams.push_back(std::atoi(line));
+  return pclose(pactl) == 0 ? streams : std::vector<int>{-1};
 }
 
 }  // namespace
@@ -127,7 +156,7 @@ void TestMp3Play::playSounds()
   play.setFile(tone_);
   const auto started = Clock::now();
   play.start();
-  QVERIFY(play.waitIdle(std::chrono::seconds(5)));
+  QVERIFY(play.waitIdle());
   const auto ended = Clock::now();
   std::this_thread::sleep_for(milliseconds(700));
   recorder.stop();
@@ -139,7 +168,7 @@ void TestMp3Play::playSounds()
   const std::int64_t last = levels::lastLoud(windows);
   QVERIFY2(first >= 0, "nothing sounded");
   const double sounded = double(last - first + 1);
-  QVERIFY2(qAbs(sounded - toneMs) < 100, qPrintable(QString("sounded %1 ms").arg(sounded)));
+  QVERIFY2(soundedWhole(sounded, 1), qPrintable(QString("sounded %1 ms").arg(sounded)));
   const std::int64_t dropout = levels::longestQuietInside(windows);
   QVERIFY2(dropout < gapBoundMs, qPrintable(QString("silent for %1 ms in the middle").arg(dropout)));
 
@@ -164,11 +193,11 @@ void TestMp3Play::stopSilences()
   play.setFile(tone_);
   const auto started = Clock::now();
   play.start();
-  QVERIFY(waitForSound(recorder, windowAt(recorder, started), std::chrono::seconds(2)));
+  QVERIFY(waitForSound(recorder, windowAt(recorder, started)));
   std::this_thread::sleep_for(milliseconds(300));
   const auto stopped = Clock::now();
   mp3stop();
-  QVERIFY(play.waitIdle(std::chrono::seconds(1)));
+  QVERIFY(play.waitIdle());
   const double endedMs = msBetween(stopped, Clock::now());
   std::this_thread::sleep_for(milliseconds(500));
   recorder.stop();
@@ -180,10 +209,11 @@ void TestMp3Play::stopSilences()
   QVERIFY2(silentAfterMs <= stopBoundMs, qPrintable(QString("%1 ms").arg(silentAfterMs)));
   QVERIFY2(endedMs <= stopBoundMs, qPrintable(QString("%1 ms").arg(endedMs)));
   const double sounded = double(levels::lastLoud(windows) - levels::firstLoud(windows, windowAt(recorder, started)));
-  QVERIFY2(sounded < toneMs - 500, qPrintable(QString("sounded %1 ms").arg(sounded)));
+  QVERIFY2(sounded < toneMs - 100, qPrintable(QString("sounded %1 ms").arg(sounded)));  // cut short
 }
 
-// Two plays in a row, the second started as soon as the first cleared Busy: the tone runs on.
+// Two plays in a row, the second started as soon as the first cleared Busy: the tone runs on,
+// the second written into the stream of the first.
 void TestMp3Play::twoRepetitionsFollow()
 {
   SinkRecorder recorder;
@@ -192,20 +222,25 @@ void TestMp3Play::twoRepetitionsFollow()
   play.setFile(tone_);
   const auto started = Clock::now();
   play.start();
-  QVERIFY(play.waitIdle(std::chrono::seconds(5)));
+  std::vector<int> firstStreams;
+  QVERIFY(waitFor([&] { return !(firstStreams = sinkInputs()).empty(); }));
+  QVERIFY(play.waitIdle());
   play.start();
-  QVERIFY(play.waitIdle(std::chrono::seconds(5)));
+  const std::vector<int> secondStreams = sinkInputs();
+  QVERIFY(play.waitIdle());
   std::this_thread::sleep_for(milliseconds(700));
   recorder.stop();
 
   QCOMPARE(play.errorCode(), 0);
+  QCOMPARE(firstStreams.size(), std::size_t(1));
+  QCOMPARE(secondStreams, firstStreams);
   auto windows = recorder.windowLevels();
   windows.erase(windows.begin(), windows.begin() + windowAt(recorder, started));
   const std::int64_t gap = levels::longestQuietInside(windows);
   const double sounded = double(levels::lastLoud(windows) - levels::firstLoud(windows) + 1);
   qInfo("two repetitions: sounded %.0f ms, longest silence between them %lld ms", sounded, (long long)gap);
   QVERIFY2(gap < gapBoundMs, qPrintable(QString("%1 ms").arg(gap)));
-  QVERIFY2(qAbs(sounded - 2 * toneMs) < 2 * 100 + gapBoundMs, qPrintable(QString("sounded %1 ms").arg(sounded)));
+  QVERIFY2(soundedWhole(sounded, 2), qPrintable(QString("sounded %1 ms").arg(sounded)));
 }
 
 // Between two plays the last one's tail is still queued; a stop there silences it at once.
@@ -217,7 +252,7 @@ void TestMp3Play::stopBetweenPlaysSilencesTail()
   play.setFile(tone_);
   const auto started = Clock::now();
   play.start();
-  QVERIFY(play.waitIdle(std::chrono::seconds(5)));
+  QVERIFY(play.waitIdle());
   const auto stopped = Clock::now();
   mp3stop();
   const double stopMs = msBetween(stopped, Clock::now());
@@ -230,23 +265,26 @@ void TestMp3Play::stopBetweenPlaysSilencesTail()
   qInfo("tail left at the end %.0f ms; stop between plays to silence %.0f ms (mp3stop took %.1f ms)",
         tailMs_, silentAfterMs, stopMs);
   QVERIFY2(silentAfterMs <= stopBoundMs, qPrintable(QString("%1 ms").arg(silentAfterMs)));
-  // Dropped, not played out: shorter than the tail that a play leaves, and the tone cut short.
-  if (tailMs_ >= 100)
-    QVERIFY2(silentAfterMs < tailMs_ / 2, qPrintable(QString("%1 ms of %2").arg(silentAfterMs).arg(tailMs_)));
+  // Dropped, not played out: the tone in the recording is cut short by most of the tail. (Told
+  // by the recording alone: a clock would also count how late a busy machine made the stop.)
   QVERIFY2(sounded < toneMs - std::min(tailMs_ / 2, 50.0), qPrintable(QString("sounded %1 ms").arg(sounded)));
 }
 
-// The output a play leaves open for the next one is closed after a second without one.
+// The output a play leaves open for the next one is closed after a second without one: still
+// open when pactl answers within that second (a busy machine may make it answer later), closed
+// some time after.
 void TestMp3Play::idleOutputCloses()
 {
-  QCOMPARE(sinkInputs(), 0);
+  QCOMPARE(sinkInputs().size(), std::size_t(0));
   Play play(request);
   play.setFile(tone_);
   play.start();
-  QVERIFY(play.waitIdle(std::chrono::seconds(5)));
-  QCOMPARE(sinkInputs(), 1);
-  std::this_thread::sleep_for(milliseconds(1500));
-  QCOMPARE(sinkInputs(), 0);
+  QVERIFY(play.waitIdle());
+  const auto ended = Clock::now();
+  const std::size_t open = sinkInputs().size();
+  if (msBetween(ended, Clock::now()) < 1000)
+    QCOMPARE(open, std::size_t(1));
+  QVERIFY(waitFor([] { return sinkInputs().empty(); }));
 }
 
 void TestMp3Play::stopBeforeDecodingBegan_data()
@@ -276,7 +314,7 @@ void TestMp3Play::stopBeforeDecodingBegan()
     play.thread() = std::thread(mp3play, &request);
     mp3stop();
   }
-  QVERIFY(play.waitIdle(std::chrono::seconds(1)));
+  QVERIFY(play.waitIdle());
   const double endedMs = msBetween(started, Clock::now());
   std::this_thread::sleep_for(milliseconds(300));
   recorder.stop();
@@ -305,10 +343,11 @@ void TestMp3Play::stopWhileIdleDoesNotAffectNextPlay()
   play.setFile(tone_);
   const auto started = Clock::now();
   play.start();
-  std::this_thread::sleep_for(milliseconds(800));
+  QVERIFY(waitForSound(recorder, windowAt(recorder, started)));
+  std::this_thread::sleep_for(milliseconds(700));
   QVERIFY2(play.busy(), "the play ended early");
   mp3stop();
-  QVERIFY(play.waitIdle(std::chrono::seconds(1)));
+  QVERIFY(play.waitIdle());
   recorder.stop();
 
   QCOMPARE(play.errorCode(), 0);
@@ -318,7 +357,9 @@ void TestMp3Play::stopWhileIdleDoesNotAffectNextPlay()
 }
 
 // Start then stop, a thousand times, the stop coming at every stage of a play: every play ends,
-// without error, and the library still plays afterwards. A watchdog ends the process if one hangs.
+// without error, and the library still plays afterwards. A watchdog ends the process if one hangs:
+// a cycle takes at most 90 ms here, a hung one never ends, and a busy machine may be many times
+// slower, so it waits as long as any test waits.
 void TestMp3Play::thousandStartStopCycles()
 {
   std::atomic<Clock::rep> progress{Clock::now().time_since_epoch().count()};
@@ -326,8 +367,9 @@ void TestMp3Play::thousandStartStopCycles()
   std::thread watchdog([&] {
     while (!done.load()) {
       std::this_thread::sleep_for(milliseconds(100));
-      if (Clock::now().time_since_epoch().count() - progress.load() > Clock::duration(std::chrono::seconds(10)).count()) {
-        std::fprintf(stderr, "watchdog: a start-then-stop cycle has hung for 10 s\n");
+      if (Clock::now().time_since_epoch().count() - progress.load() > Clock::duration(patience).count()) {
+        std::fprintf(stderr, "watchdog: a start-then-stop cycle has hung for %lld s\n",
+                     (long long)std::chrono::duration_cast<std::chrono::seconds>(patience).count());
         std::abort();
       }
     }
@@ -366,7 +408,7 @@ void TestMp3Play::thousandStartStopCycles()
   std::this_thread::sleep_for(milliseconds(300));
   QVERIFY2(play.busy(), "the library no longer plays");
   mp3stop();
-  QVERIFY(play.waitIdle(std::chrono::seconds(1)));
+  QVERIFY(play.waitIdle());
   QCOMPARE(play.errorCode(), 0);
 }
 
@@ -385,14 +427,14 @@ void TestMp3Play::folderWithPolishLetterAndSpace()
   QVERIFY(QByteArray(request.FileName).contains("\xc5\xbc"));  // ż in UTF-8
   const auto started = Clock::now();
   play.start();
-  QVERIFY(play.waitIdle(std::chrono::seconds(5)));
+  QVERIFY(play.waitIdle());
   std::this_thread::sleep_for(milliseconds(700));
   recorder.stop();
 
   QCOMPARE(play.errorCode(), 0);
   const auto windows = recorder.windowLevels();
   const double sounded = double(levels::lastLoud(windows) - levels::firstLoud(windows, windowAt(recorder, started)) + 1);
-  QVERIFY2(qAbs(sounded - toneMs) < 100, qPrintable(QString("sounded %1 ms").arg(sounded)));
+  QVERIFY2(soundedWhole(sounded, 1), qPrintable(QString("sounded %1 ms").arg(sounded)));
 }
 
 QTEST_GUILESS_MAIN(TestMp3Play)

@@ -154,7 +154,7 @@ void TestNameListAccess::initTestCase()
 {
   InstallLook();
   // The bridge to the bus comes up from the event loop, where there is a bus.
-  if (!QTest::qWaitFor([] { return QAccessible::isActive(); }, 3000))
+  if (!QTest::qWaitFor([] { return QAccessible::isActive(); }, 20000))  // at once where there is a bus
     qInfo("No accessibility bus: the event cases skip");
 }
 

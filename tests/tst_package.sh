@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# The Debian package: built from this build folder, unpacked into a temporary root, its files and
-# dependencies checked, then the unpacked program started with a fresh home: it shows its window
-# and saves an entry into that home's data folder, nothing beside itself.
+# The Debian package: built from this build folder, checked by lintian, unpacked into a temporary
+# root, its files and dependencies checked, then the unpacked program started with a fresh home:
+# it shows its window and saves an entry into that home's data folder, nothing beside itself.
 # Run under with-xvfb.sh: tst_package.sh <build folder>
 set -eu
 build=$(cd "$1" && pwd)
@@ -9,14 +9,21 @@ tmp=$(mktemp -d)
 pid=
 trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; rm -rf "$tmp"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
+# Each wait loop below ends as soon as what it waits for is there; up to a minute for a busy machine.
 
 # Into a folder of its own, so the one `make package` leaves stays as it is.
 (cd "$build" && cpack -G DEB -B "$tmp/out" >"$tmp/cpack.log" 2>&1) || { cat "$tmp/cpack.log" >&2; fail "cpack"; }
 deb=$(ls "$tmp"/out/kwillo_*.deb)
 [ -f "$deb" ] || fail "no kwillo_*.deb"
 
+# Debian's own checker: no error and no warning, pedantic notes included.
+lintian --pedantic --fail-on error,warning "$deb" >"$tmp/lintian.log" 2>&1 || { cat "$tmp/lintian.log" >&2; fail "lintian"; }
+! grep -E '^[EW]: ' "$tmp/lintian.log" >&2 || fail "lintian"
+
 info=$(dpkg-deb -f "$deb" Depends)
-for dep in libqt6widgets6 qt6-qpa-plugins libmpg123-0 libout123-0 mpg123 fonts-liberation; do
+# Found in the binaries (libgcc-s1, from dpkg-shlibdeps) and named by hand (loaded at run time).
+for dep in libqt6widgets6 libgcc-s1 qt6-qpa-plugins libmpg123-0 libout123-0 mpg123 fonts-liberation \
+           qt6-translations-l10n; do
   grep -Eq "(^|, )$dep( |,|$)" <<<"$info" || fail "Depends lacks $dep: $info"
 done
 [ "$(dpkg-deb -f "$deb" Package)" = kwillo ] || fail "package name"
@@ -24,9 +31,14 @@ done
 root=$tmp/root
 dpkg-deb -x "$deb" "$root"
 for f in usr/lib/kwillo/kwillo usr/lib/kwillo/libmp3.so usr/lib/kwillo/kwillo.installed \
-         usr/share/kwillo/pomoc.htm usr/share/applications/kwillo.desktop; do
+         usr/share/kwillo/pomoc.htm usr/share/applications/kwillo.desktop usr/share/man/man1/kwillo.1.gz \
+         usr/share/doc/kwillo/copyright usr/share/doc/kwillo/changelog.gz; do
   [ -f "$root/$f" ] || fail "missing /$f"
 done
+# Installed-Size as dpkg counts it: each file in KiB rounded up, 1 KiB for a folder or a link.
+size=$(find "$root" -mindepth 1 \( -type f -printf 'f %s\n' \) -o -printf 'o 0\n' |
+       awk '{ kib += $1 == "f" ? int(($2 + 1023) / 1024) : 1 } END { print kib }')
+[ "$(dpkg-deb -f "$deb" Installed-Size)" = "$size" ] || fail "Installed-Size $(dpkg-deb -f "$deb" Installed-Size), files $size KiB"
 [ -x "$root/usr/lib/kwillo/kwillo" ] || fail "program not executable"
 [ "$(readlink "$root/usr/bin/kwillo")" = ../lib/kwillo/kwillo ] || fail "/usr/bin/kwillo: $(readlink "$root/usr/bin/kwillo")"
 # The audio library is found beside the program (started through the link, $ORIGIN is still
@@ -57,7 +69,7 @@ cd "$tmp"
 pid=$!
 
 wid=
-for _ in $(seq 100); do
+for _ in $(seq 600); do
   wid=$(xdotool search --onlyvisible --name '^Kwillo$' 2>/dev/null | head -n1) || true
   [ -n "$wid" ] && break
   sleep 0.1
@@ -75,7 +87,7 @@ xdotool mousemove --window "$wid" 200 200 click 1
 xdotool type --delay 50 'z paczki'
 xdotool key ctrl+z
 printf 'Pakiet\xecz paczki\xec\r\n' >"$tmp/expected"
-for _ in $(seq 50); do
+for _ in $(seq 600); do
   cmp -s "$data/Vorlyx.DAT" "$tmp/expected" && break
   sleep 0.1
 done
@@ -83,7 +95,7 @@ cmp -s "$data/Vorlyx.DAT" "$tmp/expected" || { od -c "$data/Vorlyx.DAT" >&2; fai
 
 # The close button: _CLOSE at 596,3, 28x28; the settings go beside the data.
 xdotool mousemove --window "$wid" 610 17 click 1
-for _ in $(seq 100); do
+for _ in $(seq 600); do
   kill -0 "$pid" 2>/dev/null || break
   sleep 0.1
 done

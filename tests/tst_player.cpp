@@ -17,7 +17,8 @@
 
 namespace {
 
-// Fails the run, rather than hang it, when `work` has not ended in time.
+// Fails the run, rather than hang it, when `work` has not ended in time. The times are a hang's
+// bounds, many times what the work takes on a busy machine.
 template <typename Work>
 bool withinSeconds(int seconds, Work work)
 {
@@ -153,7 +154,7 @@ void TestPlayer::startWhileBusy()
 void TestPlayer::stopWhileIdle()
 {
   CountedPlayer c;
-  QVERIFY(withinSeconds(5, [&] { c.player.PlayerStop(); }));
+  QVERIFY(withinSeconds(60, [&] { c.player.PlayerStop(); }));
   QCOMPARE(Player::request().Busy.load(), 0);
   QCOMPARE(c.starts.started(), 0);
 }
@@ -218,7 +219,7 @@ void TestPlayer::failedThreadCreation()
   QVERIFY(!c.player.PlayerStart(c.missing, 0, 0));
   QCOMPARE(Player::request().Busy.load(), 0);
   QCOMPARE(c.starts.started(), 0);
-  QVERIFY(withinSeconds(5, [&] { c.player.PlayerStop(); }));
+  QVERIFY(withinSeconds(60, [&] { c.player.PlayerStop(); }));
 
   // The next start tries again.
   c.starts.fail = false;

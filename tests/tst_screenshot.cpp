@@ -66,7 +66,7 @@ void TestScreenshot::initTestCase()
   QVERIFY(QTest::qWaitForWindowExposed(window));
   QTest::qWait(500);  // let the window manager place it and the window paint
   QCOMPARE(QGuiApplication::primaryScreen()->geometry().size(), QSize(1024, 768));
-  QCOMPARE(window->pos(), Centred);
+  QTRY_COMPARE_WITH_TIMEOUT(window->pos(), Centred, 60000);  // a busy window manager may be late
   QCOMPARE(window->frameGeometry(), window->geometry());
   QVERIFY(knobPixel().x() >= 0);
   screen = grabScreen();

@@ -64,7 +64,7 @@ void TestScreenshot2x::initTestCase()
   QTest::qWait(500);  // let the window manager place it and the window paint
   QCOMPARE(QGuiApplication::primaryScreen()->geometry().size(), QSize(1024, 768));
   QCOMPARE(window->size(), QSize(630, 410));
-  QCOMPARE(window->pos(), Centred);
+  QTRY_COMPARE_WITH_TIMEOUT(window->pos(), Centred, 60000);  // a busy window manager may be late
   screen = grabScreen();
   QCOMPARE(screen.size(), QSize(2048, 1536));
   origin = Centred * Density;

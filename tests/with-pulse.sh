@@ -49,7 +49,8 @@ pulseaudio --daemonize=no --system=false --exit-idle-time=-1 --use-pid-file=no \
   --disable-shm=yes --enable-memfd=no -n -F "$dir/server.pa" --log-target=file:"$dir/server.log" &
 server_pid=$!
 
-for _ in $(seq 100); do
+# Up to a minute: the loop ends as soon as the server answers, and a busy machine may be slow.
+for _ in $(seq 1200); do
   pactl info >/dev/null 2>&1 && break
   kill -0 "$server_pid" 2>/dev/null || break
   sleep 0.05

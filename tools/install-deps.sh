@@ -12,6 +12,9 @@ packages=(
   at-spi2-core dbus-daemon  # a private accessibility bus: Qt sends accessibility events only with one
   desktop-file-utils      # checks the package's launcher entry
   fonts-liberation        # metric stand-in for Arial
+  qt6-translations-l10n   # Qt's Polish texts for its file, font and colour dialogs (qtbase_pl.qm)
+  dpkg-dev file           # the package's library dependencies: CPack runs file and dpkg-shlibdeps
+  lintian                 # the package test checks the .deb with Debian's own checker
   lame sox                # the test tone (tests/data) and the audio bench's music file
   clang libclang-rt-14-dev  # the fuzz build: clang, and libFuzzer with its sanitizer runtimes
 )

@@ -8,6 +8,41 @@
 #include "wiad_tn.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QSet>
+#include <QTranslator>
+
+namespace {
+
+// Qt's Polish texts, but for the names of font weights and slants. The font dialog finds the
+// shown font's style in its list by the English name it makes of it ("Normal", "Bold Italic"),
+// and the list holds the font files' own names, which are English: translated, the name
+// matches nothing and the dialog opens on the list's first style, bold.
+class QtPolish : public QTranslator {
+public:
+  using QTranslator::QTranslator;
+
+  QString translate(const char *context, const char *sourceText, const char *disambiguation, int n) const override
+  {
+    static const QSet<QByteArray> styleWords = {"Normal", "Bold", "Demi Bold", "Demi", "Medium", "Black", "Light",
+                                                "Extra Light", "Extra Bold", "Extra", "Thin", "Italic", "Oblique"};
+    if (qstrcmp(context, "QFontDatabase") == 0 && styleWords.contains(QByteArray(sourceText)))
+      return {};
+    return QTranslator::translate(context, sourceText, disambiguation, n);
+  }
+};
+
+}  // namespace
+
+bool InstallQtTranslation()
+{
+  auto *translator = new QtPolish(QCoreApplication::instance());
+  if (translator->load(QStringLiteral("qtbase_pl"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)) &&
+      QCoreApplication::installTranslator(translator))
+    return true;
+  delete translator;
+  return false;
+}
 
 void InstallLook()
 {
@@ -16,6 +51,8 @@ void InstallLook()
     return;
   qApp->setProperty(installed, true);
   QApplication::setApplicationName(QStringLiteral("Kwillo"));
+  // Without the translation the dialogs still work, in English.
+  InstallQtTranslation();
   QApplication::setStyle(new SkinStyle);
   qApp->installEventFilter(new ShortcutDispatch(qApp));
 }

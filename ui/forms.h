@@ -14,8 +14,13 @@ class TForm2;
 class TForm3;
 class TForm4;
 
-// Style, shortcut dispatch and the application's name; once per application, later calls do nothing.
+// Style, shortcut dispatch, the application's name and Qt's Polish texts; once per application,
+// later calls do nothing.
 void InstallLook();
+
+// Qt's own Polish translation, whatever the locale, so that its file, font and colour dialogs
+// and its command-line help speak the program's language. False when it is not installed.
+bool InstallQtTranslation();
 
 class Forms {
 public:
