@@ -119,18 +119,12 @@ Figures benchSize(int count, bool withSearch)
   const int runs = count > 100000 ? 3 : Runs;
   const double load = timeMs([&] {
     EntryStore store(&view);
-    store.DataFilePath = path;
-    store.LoadEntries();
-    store.FillNameList();
-    store.SelectIndex(0);
-    store.ShowEntry(store.SelectedText());
+    store.open(path);
   }, runs);
   const double readSplit = timeMs([&] { readAndFindLineEnds(path); }, runs);
 
   EntryStore store(&view);
-  store.DataFilePath = path;
-  store.LoadEntries();
-  store.FillNameList();
+  store.open(path);
   const double save = timeMs([&] { store.SaveEntries(); }, runs);
   const QByteArray other = dir.filePath(QStringLiteral("Baseline.DAT")).toLocal8Bit();
   const double durable = timeMs([&] { writeDurably(other, bytes); }, runs);

@@ -8,6 +8,7 @@
 #include "preload.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -20,12 +21,6 @@ const QString ChangedOnDiskMessage = QStringLiteral(
     "tamtych; zostają w otwartym oknie. Uruchom program ponownie, aby wczytać plik");
 const QString NewEntryName = QStringLiteral("Nienazwany");
 constexpr QChar Enter = QChar(13);
-
-QByteArrayView nameOf(QByteArrayView record)
-{
-  const qsizetype mark = record.indexOf(EntryMark);
-  return mark < 0 ? record : record.first(mark);
-}
 
 // Characters that would change on the way to the file: those Windows-1250 lacks, and the
 // line ends and NUL that would split or cut the data file.
@@ -50,18 +45,21 @@ QString counterNumber(qsizetype n)
 EntryStore::EntryStore(EntryView *view, QObject *parent)
     : QObject(parent), view(view)
 {
-  // The selection stays on its item while rows come and go around it.
-  connect(&list, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex &, int first, int last) {
-    if (selected >= first)
-      SelectIndex(selected + (last - first + 1));
-  });
-  connect(&list, &QAbstractItemModel::rowsRemoved, this, [this](const QModelIndex &, int first, int last) {
-    if (selected > last)
-      SelectIndex(selected - (last - first + 1));
-    else if (selected >= first)
-      SelectIndex(-1);
-  });
-  connect(&list, &QAbstractItemModel::modelReset, this, [this] { SelectIndex(-1); });
+  // The selection model keeps the selection on its item while rows come and go around it.
+  connect(&selectionModel, &QItemSelectionModel::selectionChanged, this,
+          [this] { emit selectionChanged(SelectedIndex()); });
+}
+
+void EntryStore::open(const QString &path)
+{
+  dataFilePath = path;
+  LoadEntries();
+  FillNameList();
+  if (tipsy.isEmpty())
+    return;
+  SelectIndex(0);
+  if (SelectedIndex() >= 0)
+    ShowEntry(SelectedText());
 }
 
 // --- records and the data file
@@ -71,13 +69,13 @@ void EntryStore::LoadEntries()
   presorted.reset();
   DataFileContent content;
   std::optional<NameList::Sorted> sorted;
-  if (std::unique_ptr<PreloadedEntries> preloaded = TakePreload(DataFilePath)) {
+  if (std::unique_ptr<PreloadedEntries> preloaded = TakePreload(dataFilePath)) {
     content = std::move(preloaded->content);
     sorted = std::move(preloaded->sorted);
   } else {
     // What a save cut short left behind is never data of ours: the file itself is whole.
-    RemoveStaleTemporaryFiles(DataFilePath);
-    content = ReadDataFile(DataFilePath);
+    RemoveStaleTemporaryFiles(dataFilePath);
+    content = ReadDataFile(dataFilePath);
   }
   knownFile = content.stamp;
   switch (content.status) {
@@ -85,44 +83,44 @@ void EntryStore::LoadEntries()
     return;
   case DataFileContent::Unreadable:
     fileWholeAtStart = false;
-    view->showError(QStringLiteral("Cannot open file %1").arg(DataFilePath));
+    view->showError(QStringLiteral("Cannot open file %1").arg(dataFilePath));
     return;
   case DataFileContent::CutAtNul:
     fileWholeAtStart = false;
     view->showError(QStringLiteral("The data file %1 holds a NUL byte: the entries after it were not loaded, "
                                    "and the file will not be overwritten")
-                        .arg(DataFilePath));
+                        .arg(dataFilePath));
     break;
   case DataFileContent::Read:
     break;
   }
-  Tipsy = std::move(content.records);
+  tipsy = std::move(content.records);
   presorted = std::move(sorted);
-  TextModified = false;
+  textModified = false;
 }
 
 bool EntryStore::SaveEntries()
 {
   if (!fileWholeAtStart) {
     view->showError(QStringLiteral("The data file %1 could not be read whole at start and was not overwritten")
-                        .arg(DataFilePath));
+                        .arg(dataFilePath));
     return false;
   }
-  switch (WriteDataFile(DataFilePath, Tipsy, &knownFile)) {
+  switch (WriteDataFile(dataFilePath, tipsy, &knownFile)) {
   case DataFileWrite::CannotCreate:
-    view->showError(QStringLiteral("Cannot create file %1").arg(DataFilePath));
+    view->showError(QStringLiteral("Cannot create file %1").arg(dataFilePath));
     return false;
   case DataFileWrite::WriteError:
     view->showError(QStringLiteral("Stream write error"));
     return false;
   case DataFileWrite::Changed:
-    view->showError(ChangedOnDiskMessage.arg(DataFilePath));
+    view->showError(ChangedOnDiskMessage.arg(dataFilePath));
     return false;
   case DataFileWrite::Written:
     break;
   }
-  TextModified = false;
-  EntryLoaded = true;
+  textModified = false;
+  entryLoaded = true;
   UpdateCounter();
   return true;
 }
@@ -130,13 +128,13 @@ bool EntryStore::SaveEntries()
 void EntryStore::FillNameList()
 {
   std::optional<NameList::Sorted> sorted = std::exchange(presorted, std::nullopt);
-  if (Tipsy.isEmpty())
+  if (tipsy.isEmpty())
     return;
   // The list's items point at the records; it reads the names from them.
-  if (sorted && sorted->items.size() == size_t(Tipsy.size()))
-    list.fill(Tipsy, std::move(*sorted));
+  if (sorted && sorted->items.size() == size_t(tipsy.size()))
+    list.fill(tipsy, std::move(*sorted));
   else
-    list.fill(Tipsy);
+    list.fill(tipsy);
 }
 
 void EntryStore::ShowEntry(const QByteArray &name)
@@ -146,55 +144,69 @@ void EntryStore::ShowEntry(const QByteArray &name)
 
 void EntryStore::showRecord(const QByteArray &name, qint64 at)
 {
-  // Clearing the memo reaches TextChanged, but an emptied memo is no change of the user's.
-  const bool modified = TextModified;
-  view->clearMemo();
-  TextModified = modified;
+  setMemo(nullptr);
   view->setNameText(QString());
   if (at < 0)
     return;
-  const QList<QByteArray> body = EntryBodyLines(Tipsy.view(RecordList::Slot(at)));
+  const QList<QByteArray> body = EntryBodyLines(tipsy.view(RecordList::Slot(at)));
   QStringList lines;
   lines.reserve(body.size());
   for (const QByteArray &line : body)
     lines.append(Cp1250ToUnicode(line));
-  view->setMemoLines(lines);
+  setMemo(&lines);
   view->setNameText(Cp1250ToUnicode(name));
-  TextModified = false;
-  EntryLoaded = true;
+  textModified = false;
+  entryLoaded = true;
+}
+
+void EntryStore::setMemo(const QStringList *lines)
+{
+  const bool outer = std::exchange(settingMemo, true);
+  if (lines)
+    view->setMemoLines(*lines);
+  else
+    view->clearMemo();
+  settingMemo = outer;
 }
 
 qint64 EntryStore::FindRecord(QByteArrayView name) const
 {
   // Records of one name have neighbouring items in store order, so the first of them is the
-  // record sought. A list filled with other names (as tests do) has no such items.
-  if (listIsOfTipsy()) {
-    const int row = list.findName(name);
-    return row < 0 ? -1 : qint64(list.recordOf(row));
-  }
-  qint64 found = -1;
-  Tipsy.forEachSlot([&](RecordList::Slot s) {
-    if (found < 0 && nameOf(Tipsy.view(s)) == name)
-      found = s;
-  });
-  return found;
+  // record sought.
+  const int row = list.findName(name);
+  return row < 0 ? -1 : qint64(list.recordOf(row));
 }
 
 // --- the name list and its selection
 
+int EntryStore::SelectedIndex() const
+{
+  const QModelIndexList rows = selectionModel.selectedRows();
+  return rows.isEmpty() ? -1 : rows.front().row();
+}
+
 void EntryStore::SelectIndex(int row)
 {
-  if (row < 0 || row >= list.count())
-    row = -1;
-  if (row == selected)
+  if (row < 0 || row >= list.count()) {
+    selectionModel.clear();
     return;
-  selected = row;
-  emit selectionChanged(row);
+  }
+  selectionModel.setCurrentIndex(list.index(row), QItemSelectionModel::ClearAndSelect);
 }
 
 QByteArray EntryStore::SelectedText() const
 {
+  const int selected = SelectedIndex();
   return selected < 0 ? QByteArray() : list.text(selected);
+}
+
+// An item that goes takes the selection with it; no neighbour is selected in its place, as
+// a list view does with its current item.
+void EntryStore::removeItem(int row)
+{
+  if (selectionModel.currentIndex().row() == row)
+    selectionModel.setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+  list.removeAt(row);
 }
 
 // --- counter and Index
@@ -206,6 +218,7 @@ QString EntryStore::CounterText(qsizetype position, qsizetype count)
 
 void EntryStore::UpdateCounter()
 {
+  const int selected = SelectedIndex();
   const QString text = CounterText(selected + 1, list.count());
   if (text == counter)
     return;
@@ -218,22 +231,22 @@ void EntryStore::UpdateCounter()
 
 bool EntryStore::mayDiscard()
 {
-  return !TextModified || view->askYesNo(DiscardQuestion) == ResultYes;
+  return !textModified || view->askYesNo(DiscardQuestion) == ResultYes;
 }
 
 void EntryStore::TextChanged()
 {
-  TextModified = true;
+  if (!settingMemo)
+    textModified = true;
 }
 
 void EntryStore::ShowSelectedAfterClick()
 {
-  if (selected < 0 || !mayDiscard())
+  if (SelectedIndex() < 0 || !mayDiscard())
     return;
-  if (!listIsOfTipsy()) {
-    ShowEntry(SelectedText());
+  const int selected = SelectedIndex();
+  if (selected < 0)
     return;
-  }
   // The item knows its record; the name's first item knows the name's first record.
   showRecord(list.text(selected), list.recordOf(list.firstOfName(selected)));
 }
@@ -268,11 +281,11 @@ void EntryStore::NewEntry()
 {
   if (!mayDiscard())
     return;
-  view->clearMemo();
+  setMemo(nullptr);
   view->setNameText(NewEntryName);
   view->selectNameForTyping();
-  TextModified = false;
-  EntryLoaded = false;
+  textModified = false;
+  entryLoaded = false;
 }
 
 void EntryStore::SaveEntry()
@@ -303,18 +316,18 @@ void EntryStore::SaveEntry()
   // A name taken but for letter case needs a loaded entry; only one of exactly this name is
   // replaced (its first record and that record's item, the first of the name's items).
   if (list.hasNameIgnoringCase(name)) {
-    if (!EntryLoaded) {
+    if (!entryLoaded) {
       view->showMessageBox(NameTakenMessage);
       return;
     }
     if (const qint64 at = FindRecord(name); at >= 0) {
-      list.removeAt(list.findName(name));  // while its record still gives the name
-      Tipsy.remove(RecordList::Slot(at));
+      removeItem(list.findName(name));  // while its record still gives the name
+      tipsy.remove(RecordList::Slot(at));
     }
   }
 
-  const RecordList::Slot slot = Tipsy.append(MakeEntryRecord(name, body));
-  const int row = listIsOfTipsy() ? list.add(name, slot) : list.add(name);
+  const RecordList::Slot slot = tipsy.append(MakeEntryRecord(name, body));
+  const int row = list.add(name, slot);
   if (!SaveEntries())
     return;
   // The last item of this name: the one just added.
@@ -323,13 +336,12 @@ void EntryStore::SaveEntry()
 
 void EntryStore::DeleteEntry()
 {
+  const int selected = SelectedIndex();
   if (selected < 0)
     return;
   const QByteArray name = SelectedText();
-  const int first = listIsOfTipsy() ? list.firstOfName(selected) : -1;
-  const qint64 at = first >= 0 ? qint64(list.recordOf(first)) : FindRecord(name);
-  if (at < 0)
-    return;
+  const int first = list.firstOfName(selected);
+  const qint64 at = qint64(list.recordOf(first));
   const QString question = QStringLiteral("Skasować \"%1\"?").arg(Cp1250ToUnicode(name));
   if (view->askYesNo(question) != ResultYes)
     return;
@@ -337,9 +349,9 @@ void EntryStore::DeleteEntry()
   // take the record of their next neighbour, so that they stay in store order.
   for (int row = first; row >= 0 && row < selected; ++row)
     list.setRecordOf(row, list.recordOf(row + 1));
-  Tipsy.remove(RecordList::Slot(at));
-  list.removeAt(selected);
+  tipsy.remove(RecordList::Slot(at));
+  removeItem(selected);
   if (!SaveEntries())
     return;
-  EntryLoaded = false;
+  entryLoaded = false;
 }

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include <QByteArray>
+#include <QItemSelectionModel>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -22,15 +23,17 @@ public:
 
   static inline const QString DiscardQuestion = QStringLiteral("Do tekstu wprowadzono zmiany. Kontynuować?");
 
-  // --- records and the data file
-  QString DataFilePath;
-  RecordList Tipsy;  // in store order; the list's items name their records by slot
-  bool TextModified = false;
-  bool EntryLoaded = false;
+  // Loads the data file at this path, fills the name list, then selects and shows its first
+  // name: the whole start of the store, for the window, the tests and the benchmarks alike.
+  void open(const QString &dataFilePath);
 
-  void LoadEntries();
+  // --- records and the data file
+  const QString &DataFilePath() const { return dataFilePath; }
+  const RecordList &Tipsy() const { return tipsy; }  // in store order
+  bool TextModified() const { return textModified; }
+  bool EntryLoaded() const { return entryLoaded; }
+
   bool SaveEntries();  // false when the file was not written (the error was shown)
-  void FillNameList();
   void ShowEntry(const QByteArray &name);
   // The slot of the first record in store order of exactly this name, or -1.
   qint64 FindRecord(QByteArrayView name) const;
@@ -38,7 +41,9 @@ public:
   // --- the name list and its selection
   NameList &names() { return list; }
   const NameList &names() const { return list; }
-  int SelectedIndex() const { return selected; }
+  // The one selection of the name list: the list view adopts it.
+  QItemSelectionModel *selection() { return &selectionModel; }
+  int SelectedIndex() const;
   void SelectIndex(int row);  // -1 or out of range clears the selection
   QByteArray SelectedText() const;
 
@@ -69,12 +74,21 @@ signals:
   void counterChanged(const QString &counter, const QString &index);
 
 private:
+  void LoadEntries();
+  void FillNameList();
   void showRecord(const QByteArray &name, qint64 at);  // at: a slot of Tipsy, or -1
-  bool listIsOfTipsy() const { return list.records() == &Tipsy; }
+  // The memo as the store sets it: no change of the user's (null: emptied).
+  void setMemo(const QStringList *lines);
+  void removeItem(int row);
 
   EntryView *view;
-  NameList list;
-  int selected = -1;
+  QString dataFilePath;
+  RecordList tipsy;  // the list's items name their records by slot
+  bool textModified = false;
+  bool entryLoaded = false;
+  bool settingMemo = false;
+  NameList list{tipsy};
+  QItemSelectionModel selectionModel{&list};
   QString counter = QStringLiteral("000000 / 000000");
   QString index = QStringLiteral("0");
   bool fileWholeAtStart = true;  // false: the file could not be read whole, never overwrite it

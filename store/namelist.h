@@ -14,6 +14,9 @@ class NameList : public QAbstractListModel {
 public:
   using QAbstractListModel::QAbstractListModel;
   using Slot = RecordList::Slot;
+  // An empty list of the names of these records, which must outlive it.
+  explicit NameList(const RecordList &records, QObject *parent = nullptr)
+      : QAbstractListModel(parent), source(&records), wholeRecords(false) {}
 
   // The display role gives at most this many characters of a name.
   static constexpr qsizetype DisplayLimit = 1000;

@@ -79,27 +79,14 @@ struct Kwillo {
   EntryStore store{&view};
   QString path = dir.filePath(QStringLiteral("Vorlyx.DAT"));
 
-  Kwillo()
-  {
-    view.store = &store;
-    store.DataFilePath = path;
-  }
+  Kwillo() { view.store = &store; }
   void writeFile(const QByteArray &bytes)
   {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
       qFatal("cannot write the test's data file");
   }
-  void start()
-  {
-    store.LoadEntries();
-    store.FillNameList();
-    if (!store.Tipsy.isEmpty()) {
-      store.SelectIndex(0);
-      if (store.SelectedIndex() >= 0)
-        store.ShowEntry(store.SelectedText());
-    }
-  }
+  void start() { store.open(path); }
   QByteArray file() const
   {
     QFile file(path);
@@ -131,7 +118,7 @@ struct Kwillo {
   bool listMatchesStore() const
   {
     QStringList names;
-    for (const QByteArray &record : store.Tipsy)
+    for (const QByteArray &record : store.Tipsy())
       names.append(Cp1250ToUnicode(EntryName(record)));
     QStringList items = listed();
     names.sort();
@@ -143,15 +130,15 @@ struct Kwillo {
   QString itemsMismatch() const
   {
     const NameList &list = store.names();
-    const QList<QByteArray> records = store.Tipsy.toList();
+    const QList<QByteArray> records = store.Tipsy().toList();
     QSet<RecordList::Slot> seen;
     for (int row = 0; row < list.count(); ++row) {
       const RecordList::Slot slot = list.recordOf(row);
       const QString at = QStringLiteral("row %1 (%2)").arg(row).arg(Cp1250ToUnicode(list.text(row)));
-      if (!store.Tipsy.has(slot) || seen.contains(slot))
+      if (!store.Tipsy().has(slot) || seen.contains(slot))
         return at + QStringLiteral(": no record of its own");
       seen.insert(slot);
-      if (EntryName(store.Tipsy.at(slot)) != list.text(row))
+      if (EntryName(store.Tipsy().at(slot)) != list.text(row))
         return at + QStringLiteral(": a record of another name");
       if (row > 0 && list.text(row - 1) == list.text(row) && list.recordOf(row - 1) > slot)
         return at + QStringLiteral(": out of store order");
@@ -159,7 +146,7 @@ struct Kwillo {
         return EntryName(r) == list.text(row);
       });
       const qint64 found = store.FindRecord(list.text(row));
-      if (found < 0 || store.Tipsy.at(RecordList::Slot(found)) != *first)
+      if (found < 0 || store.Tipsy().at(RecordList::Slot(found)) != *first)
         return at + QStringLiteral(": lookup misses the first record");
     }
     if (seen.size() != records.size())
@@ -272,8 +259,8 @@ void TestEntryStore::startUp()
        " holds a NUL byte: the entries after it were not loaded, and the file will not be overwritten"},
   };
   QCOMPARE(k.view.errors, errors[error]);
-  QVERIFY(!k.store.TextModified);
-  QCOMPARE(k.store.EntryLoaded, !listed.isEmpty());
+  QVERIFY(!k.store.TextModified());
+  QCOMPARE(k.store.EntryLoaded(), !listed.isEmpty());
   QVERIFY(k.view.messages.isEmpty() && k.view.questions.isEmpty());
 }
 
@@ -282,16 +269,17 @@ void TestEntryStore::showUnknownName()
   Kwillo k;
   k.writeFile(dat("aěAě\n"));
   k.start();
-  k.store.EntryLoaded = false;
+  k.store.NewEntry();
   k.store.ShowEntry("nobody");
   QCOMPARE(k.view.name, QString());
   QCOMPARE(k.view.memo, QStringList{});
   // Emptying the memo is no change of the user's, and the flags stay as they were.
-  QVERIFY(!k.store.TextModified);
-  QVERIFY(!k.store.EntryLoaded);
-  k.store.TextModified = true;
+  QVERIFY(!k.store.TextModified());
+  QVERIFY(!k.store.EntryLoaded());
+  k.view.memo = QStringList{"typed"};
+  k.store.TextChanged();
   k.store.ShowEntry("nobody");
-  QVERIFY(k.store.TextModified);
+  QVERIFY(k.store.TextModified());
 }
 
 void TestEntryStore::duplicateNamesShowTheFirst()
@@ -332,53 +320,65 @@ void TestEntryStore::counterAndIndex()
   Kwillo k;
   QSignalSpy changed(&k.store, &EntryStore::counterChanged);
   // An empty list computes the caption it already has: nothing changes, Index keeps "0".
+  k.start();
   k.store.UpdateCounter();
   QCOMPARE(changed.size(), 0);
   QCOMPARE(k.store.CounterCaption(), QStringLiteral("000000 / 000000"));
   QCOMPARE(k.store.IndexCaption(), QStringLiteral("0"));
 
-  QList<QByteArray> names;
+  Kwillo full;
+  QSignalSpy fullChanged(&full.store, &EntryStore::counterChanged);
+  QString records;
   for (int i = 0; i < 42; ++i)
-    names.append("name " + QByteArray::number(100 + i));
-  k.store.names().fill(names);
-  k.store.SelectIndex(2);
-  k.store.UpdateCounter();
-  QCOMPARE(k.store.CounterCaption(), QStringLiteral("000003 / 000042"));
-  QCOMPARE(k.store.IndexCaption(), QStringLiteral("2"));
-  QCOMPARE(changed.size(), 1);
-  QCOMPARE(changed[0], (QVariantList{"000003 / 000042", "2"}));
-  k.store.UpdateCounter();
-  QCOMPARE(changed.size(), 1);
+    records += QStringLiteral("name %1ě\n").arg(100 + i);
+  full.writeFile(dat(records));
+  full.start();
+  full.store.SelectIndex(2);
+  full.store.UpdateCounter();
+  QCOMPARE(full.store.CounterCaption(), QStringLiteral("000003 / 000042"));
+  QCOMPARE(full.store.IndexCaption(), QStringLiteral("2"));
+  QCOMPARE(fullChanged.size(), 1);
+  QCOMPARE(fullChanged[0], (QVariantList{"000003 / 000042", "2"}));
+  full.store.UpdateCounter();
+  QCOMPARE(fullChanged.size(), 1);
 
-  k.store.SelectIndex(-1);
-  k.store.UpdateCounter();
-  QCOMPARE(k.store.CounterCaption(), QStringLiteral("000000 / 000042"));
-  QCOMPARE(k.store.IndexCaption(), QStringLiteral("-1"));
+  full.store.SelectIndex(-1);
+  full.store.UpdateCounter();
+  QCOMPARE(full.store.CounterCaption(), QStringLiteral("000000 / 000042"));
+  QCOMPARE(full.store.IndexCaption(), QStringLiteral("-1"));
 }
 
+// Saves that another copy's write refused keep their items in the list: the selection stays
+// on its item while they come and go around it, and goes with it.
 void TestEntryStore::selectionFollowsItsItem()
 {
   Kwillo k;
+  k.writeFile(dat("aě\ncě\neě\n"));
+  k.start();
   QSignalSpy changed(&k.store, &EntryStore::selectionChanged);
-  k.store.names().fill({"a", "c", "e"});
-  k.store.SelectIndex(1);
-  k.store.SelectIndex(1);
+  k.select("c");
+  k.select("c");
   QCOMPARE(changed.size(), 1);
+  k.writeFile(dat("aě\ncě\neě\nothersě\n"));
 
-  k.store.names().add("b");
+  const auto saveUnderName = [&k](const QString &name) {
+    k.view.name = name;
+    k.store.SaveEntry();
+    QVERIFY(!k.view.errors.isEmpty());
+  };
+  saveUnderName("b");
   QCOMPARE(k.selected(), QStringLiteral("c"));
-  k.store.names().add("d");
+  saveUnderName("d");
   QCOMPARE(k.selected(), QStringLiteral("c"));
-  k.store.names().removeAt(0);
+  QCOMPARE(k.listed(), (QStringList{"a", "b", "c", "d", "e"}));
+  // The entry shown at start is replaced: its item goes and comes back.
+  saveUnderName("a");
   QCOMPARE(k.selected(), QStringLiteral("c"));
-  QCOMPARE(changed.last(), QVariantList{1});
-  k.store.names().removeAt(k.store.SelectedIndex());
+  QCOMPARE(k.store.SelectedIndex(), 2);
+  saveUnderName("c");
   QCOMPARE(k.store.SelectedIndex(), -1);
   QCOMPARE(changed.last(), QVariantList{-1});
 
-  k.store.SelectIndex(0);
-  k.store.names().fill({"x"});
-  QCOMPARE(k.store.SelectedIndex(), -1);
   k.store.SelectIndex(7);
   QCOMPARE(k.store.SelectedIndex(), -1);
 }
@@ -466,7 +466,7 @@ void TestEntryStore::showSelected()
   QCOMPARE(k.view.questions, asked ? QStringList{Discard} : QStringList{});
   QCOMPARE(k.view.name, shows ? "b" : "a");
   QCOMPARE(k.view.memo, shows ? QStringList{"B"} : memoBefore);
-  QCOMPARE(k.store.TextModified, modified && !shows);
+  QCOMPARE(k.store.TextModified(), modified && !shows);
   QCOMPARE(k.selected(), QStringLiteral("b"));
 }
 
@@ -499,8 +499,8 @@ void TestEntryStore::newEntry()
   QCOMPARE(k.view.name, goesOn ? "Nienazwany" : "a");
   QCOMPARE(k.view.nameSelected, goesOn);
   QCOMPARE(k.view.memo, goesOn ? QStringList{} : QStringList{"changed"});
-  QCOMPARE(k.store.TextModified, !goesOn);
-  QCOMPARE(k.store.EntryLoaded, !goesOn);
+  QCOMPARE(k.store.TextModified(), !goesOn);
+  QCOMPARE(k.store.EntryLoaded(), !goesOn);
   QCOMPARE(k.selected(), QStringLiteral("b"));
 }
 
@@ -538,15 +538,15 @@ void TestEntryStore::saveRefused()
     k.store.NewEntry();
   k.view.name = name;
   k.view.setMemoLines(memo);
-  const QList<QByteArray> tipsy = k.store.Tipsy.toList();
+  const QList<QByteArray> tipsy = k.store.Tipsy().toList();
   const QStringList listed = k.listed();
   k.store.SaveEntry();
   QCOMPARE(k.view.messages, QStringList{message});
-  QCOMPARE(k.store.Tipsy.toList(), tipsy);
+  QCOMPARE(k.store.Tipsy().toList(), tipsy);
   QCOMPARE(k.listed(), listed);
   QCOMPARE(k.file(), bytes);
-  QVERIFY(k.store.TextModified);
-  QCOMPARE(k.store.EntryLoaded, shownFirst);
+  QVERIFY(k.store.TextModified());
+  QCOMPARE(k.store.EntryLoaded(), shownFirst);
 }
 
 void TestEntryStore::save_data()
@@ -599,8 +599,8 @@ void TestEntryStore::save()
   QCOMPARE(k.listed(), listed);
   QVERIFY(k.listMatchesStore());
   QCOMPARE(k.selected(), name);
-  QVERIFY(!k.store.TextModified);
-  QVERIFY(k.store.EntryLoaded);
+  QVERIFY(!k.store.TextModified());
+  QVERIFY(k.store.EntryLoaded());
   QVERIFY(k.store.CounterCaption().endsWith(QStringLiteral(" / 00000") + QString::number(listed.size())));
   // Saving leaves the screen as typed.
   QCOMPARE(k.view.name, name);
@@ -746,7 +746,7 @@ void TestEntryStore::textsOutliveChangesAndReloads()
   Kwillo k;
   k.writeFile(dat("běBě\naěAě\ncěCě\n"));
   k.start();
-  const QByteArray record = k.store.Tipsy.toList()[1];
+  const QByteArray record = k.store.Tipsy().toList()[1];
   const QByteArray name = k.store.names().text(0);
   const QByteArray lower = k.store.names().lowerText(0);
   k.view.answers = {6};
@@ -757,12 +757,11 @@ void TestEntryStore::textsOutliveChangesAndReloads()
   QCOMPARE(k.file(), dat("běBě\ncěC2ě\n"));
 
   k.writeFile(dat("zěZě\n"));
-  k.store.LoadEntries();
-  k.store.FillNameList();
+  k.store.open(k.path);
   QCOMPARE(record, dat("aěAě"));
   QCOMPARE(name, QByteArray("a"));
   QCOMPARE(lower, QByteArray("a"));
-  QCOMPARE(k.store.Tipsy.toList(), QList<QByteArray>{dat("zěZě")});
+  QCOMPARE(k.store.Tipsy().toList(), QList<QByteArray>{dat("zěZě")});
   QCOMPARE(k.listed(), QStringList{"z"});
   k.show(QStringLiteral("z"));
   k.view.memo = QStringList{"Z2"};
@@ -794,7 +793,7 @@ void TestEntryStore::deleteEntry()
   QCOMPARE(k.view.questions, question.isEmpty() ? QStringList{} : QStringList{question});
   QCOMPARE(k.file(), dat(fileAfter));
   QVERIFY(k.listMatchesStore());
-  QCOMPARE(k.store.EntryLoaded, !deleted);
+  QCOMPARE(k.store.EntryLoaded(), !deleted);
   if (deleted) {
     QCOMPARE(k.store.SelectedIndex(), -1);
     QCOMPARE(k.store.CounterCaption(), counter);
@@ -822,10 +821,10 @@ void TestEntryStore::saveOnFullDisk()
   QCOMPARE(k.view.errors, QStringList{"Stream write error"});
   QCOMPARE(k.file(), bytes);
   // The change stays in memory, unsaved.
-  QCOMPARE(k.store.Tipsy.size(), 2);
+  QCOMPARE(k.store.Tipsy().size(), 2);
   QCOMPARE(k.listed(), (QStringList{"a", "big"}));
-  QVERIFY(k.store.TextModified);
-  QVERIFY(!k.store.EntryLoaded);
+  QVERIFY(k.store.TextModified());
+  QVERIFY(!k.store.EntryLoaded());
   QCOMPARE(k.selected(), QStringLiteral("a"));
   QCOMPARE(QDir(k.dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"Vorlyx.DAT"});
 }
@@ -845,8 +844,8 @@ void TestEntryStore::readOnlyFolder()
   k.store.SaveEntry();
   QCOMPARE(k.view.errors, QStringList{cannotCreate});
   QCOMPARE(k.file(), bytes);
-  QVERIFY(k.store.TextModified);
-  QCOMPARE(k.store.Tipsy.toList().last(), dat("aěA2ě"));
+  QVERIFY(k.store.TextModified());
+  QCOMPARE(k.store.Tipsy().toList().last(), dat("aěA2ě"));
 
   k.select("b");
   k.view.answers = {6};
@@ -854,7 +853,7 @@ void TestEntryStore::readOnlyFolder()
   QCOMPARE(k.view.errors, (QStringList{cannotCreate, cannotCreate}));
   QCOMPARE(k.file(), bytes);
   QCOMPARE(k.listed(), QStringList{"a"});
-  QVERIFY(k.store.EntryLoaded);
+  QVERIFY(k.store.EntryLoaded());
 }
 
 void TestEntryStore::unreadableFileIsNeverOverwritten()
@@ -871,8 +870,8 @@ void TestEntryStore::unreadableFileIsNeverOverwritten()
                                       " could not be read whole at start and was not overwritten"});
   QVERIFY(QFileInfo(k.path).isDir());
   QCOMPARE(k.listed(), QStringList{"a"});
-  QVERIFY(k.store.TextModified);
-  QVERIFY(!k.store.EntryLoaded);
+  QVERIFY(k.store.TextModified());
+  QVERIFY(!k.store.EntryLoaded());
 }
 
 void TestEntryStore::fileCutAtNulIsNeverOverwritten()
@@ -890,7 +889,7 @@ void TestEntryStore::fileCutAtNulIsNeverOverwritten()
                                        "The data file " + k.path +
                                            " could not be read whole at start and was not overwritten"}));
   QCOMPARE(k.file(), bytes);
-  QCOMPARE(k.store.Tipsy.toList(), QList<QByteArray>{dat("aěA2ě")});
+  QCOMPARE(k.store.Tipsy().toList(), QList<QByteArray>{dat("aěA2ě")});
 }
 
 // --- two copies of the program on one data file
@@ -922,7 +921,6 @@ void TestEntryStore::anotherCopysSaveIsNeverOverwritten()
     a.start();
     Kwillo b;
     b.path = a.path;
-    b.store.DataFilePath = a.path;
     b.start();
     const QByteArray first = fileAtStart ? dat("xěx1ě\n") : QByteArray();
 
@@ -933,8 +931,8 @@ void TestEntryStore::anotherCopysSaveIsNeverOverwritten()
     saveNew(b, "BBB");
     QCOMPARE(b.view.errors, QStringList{ChangedByAnother.arg(a.path)});
     QCOMPARE(a.file(), first + dat("AAAěaaaě\n"));
-    QVERIFY(b.store.Tipsy.toList().contains(dat("BBBěbbbě")));
-    QVERIFY(!b.store.EntryLoaded);
+    QVERIFY(b.store.Tipsy().toList().contains(dat("BBBěbbbě")));
+    QVERIFY(!b.store.EntryLoaded());
     // Refused again: it is still not the file B read.
     b.view.errors.clear();
     saveNew(b, "DDD");
@@ -1004,8 +1002,7 @@ void TestEntryStore::preloadedFileIsTheOneLoaded()
 
   // Taken once: the next load reads the file itself.
   k.writeFile(dat("zěZě\n"));
-  k.store.LoadEntries();
-  k.store.FillNameList();
+  k.store.open(k.path);
   QCOMPARE(k.listed(), QStringList{"z"});
 }
 

@@ -2,6 +2,7 @@
 // hold only storable text, its wiring to the store, the dialogs and the drag.
 
 #include "clockpanel.h"
+#include "e2e_fixture.h"
 #include "entrystore.h"
 #include "fields.h"
 #include "forms.h"
@@ -52,27 +53,9 @@ void whenModal(std::function<void(QWidget *)> answer)
   poll->start(10);
 }
 
-// A program folder with a data file, and the windows started on it as the program starts them.
-struct Program {
-  QTemporaryDir dir;
-  std::unique_ptr<Forms> forms;
-  TForm1 *w = nullptr;
-
-  explicit Program(const QByteArray &data = TwoEntries, bool withFile = true)
-  {
-    if (withFile) {
-      QFile f(dir.filePath(QStringLiteral("Vorlyx.DAT")));
-      if (!f.open(QIODevice::WriteOnly) || f.write(data) != data.size())
-        qFatal("cannot write the test's data file");
-    }
-    forms = std::make_unique<Forms>(dir.path());
-    w = &forms->main();
-  }
-  QByteArray fileBytes() const
-  {
-    QFile f(dir.filePath(QStringLiteral("Vorlyx.DAT")));
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-  }
+// The program's fixture, on these two entries unless a test gives other data.
+struct Program : e2e::Program {
+  explicit Program(const QByteArray &data = TwoEntries, bool withFile = true) : e2e::Program(data, withFile) {}
 };
 
 // Types text as a keyboard would, one key per character, letters beyond ASCII included.
@@ -179,11 +162,11 @@ void TestMainWindow::controlPlaces()
   QFETCH(QString, name);
   QFETCH(QRect, place);
   Program p;
-  p.w->show();
-  QVERIFY(QTest::qWaitForWindowExposed(p.w));
-  auto *control = p.w->findChild<QWidget *>(name);
+  p.w().show();
+  QVERIFY(QTest::qWaitForWindowExposed(&p.w()));
+  auto *control = p.w().findChild<QWidget *>(name);
   QVERIFY(control);
-  QCOMPARE(control->parentWidget(), p.w);
+  QCOMPARE(control->parentWidget(), &p.w());
   QCOMPARE(control->geometry(), place);
   QVERIFY(control->isVisible());
 }
@@ -208,7 +191,7 @@ void TestMainWindow::fonts()
   QFETCH(int, pixels);
   QFETCH(bool, bold);
   Program p;
-  auto *field = p.w->findChild<QWidget *>(name);
+  auto *field = p.w().findChild<QWidget *>(name);
   QVERIFY(field);
   QCOMPARE(field->font().pixelSize(), pixels);
   QCOMPARE(field->font().bold(), bold);
@@ -226,7 +209,7 @@ void TestMainWindow::fonts()
 void TestMainWindow::windowAndStacking()
 {
   Program p;
-  TForm1 &w = *p.w;
+  TForm1 &w = p.w();
   QCOMPARE(w.windowTitle(), QStringLiteral("Kwillo"));
   QVERIFY(w.windowFlags() & Qt::FramelessWindowHint);
   QCOMPARE(w.minimumSize(), QSize(630, 410));
@@ -263,16 +246,16 @@ void TestMainWindow::windowAndStacking()
 void TestMainWindow::startsWithFirstEntry()
 {
   Program p;
-  TForm1 &w = *p.w;
-  QCOMPARE(w.ProgramDir, QDir(p.dir.path()).absolutePath() + QLatin1Char('/'));
-  QCOMPARE(w.DataFilePath, w.ProgramDir + QStringLiteral("Vorlyx.DAT"));
+  TForm1 &w = p.w();
+  QCOMPARE(w.ProgramDir, QDir(p.dirPath()).absolutePath() + QLatin1Char('/'));
+  QCOMPARE(w.DataFilePath(), w.ProgramDir + QStringLiteral("Vorlyx.DAT"));
   QCOMPARE(w._LISTA->model()->rowCount(), 2);
   QCOMPARE(w._LISTA->currentIndex().row(), 0);
   QVERIFY(w._LISTA->selectionModel()->isRowSelected(0, {}));
   QCOMPARE(w._NAZWA->text(), QStringLiteral("Alfa"));
   QCOMPARE(memoText(w), QStringLiteral("first line\nsecond\n"));
-  QVERIFY(!w.Store->TextModified);
-  QVERIFY(w.Store->EntryLoaded);
+  QVERIFY(!w.Store->TextModified());
+  QVERIFY(w.Store->EntryLoaded());
   QTRY_COMPARE(w._LICZNIK->text(), QStringLiteral("000001 / 000002"));
   QCOMPARE(w.Index->text(), QStringLiteral("0"));
 }
@@ -280,14 +263,14 @@ void TestMainWindow::startsWithFirstEntry()
 void TestMainWindow::missingDataFile()
 {
   Program p({}, false);
-  TForm1 &w = *p.w;
+  TForm1 &w = p.w();
   QCOMPARE(w._LISTA->model()->rowCount(), 0);
   QCOMPARE(w._NAZWA->text(), QStringLiteral("Nienazwany"));
   QCOMPARE(memoText(w), QString());
   QCOMPARE(w._SZUKAJ->text(), QStringLiteral("SZUKAJ"));
   QTRY_COMPARE(w._LICZNIK->text(), QStringLiteral("000000 / 000000"));
   QCOMPARE(w.Index->text(), QStringLiteral("0"));
-  QVERIFY(!QFile::exists(w.DataFilePath));
+  QVERIFY(!QFile::exists(w.DataFilePath()));
 }
 
 void TestMainWindow::unreadableDataFile()
@@ -311,7 +294,7 @@ void TestMainWindow::unreadableDataFile()
   });
   TForm1 w(dir.path());
   QCOMPARE(title, QStringLiteral("Kwillo"));
-  QCOMPARE(text, QStringLiteral("Cannot open file %1.").arg(w.DataFilePath));
+  QCOMPARE(text, QStringLiteral("Cannot open file %1.").arg(w.DataFilePath()));
   QCOMPARE(icon, QMessageBox::Critical);
   QCOMPARE(buttons, 1);
   QCOMPARE(w._LISTA->model()->rowCount(), 0);
@@ -321,7 +304,7 @@ void TestMainWindow::unreadableDataFile()
 void TestMainWindow::focusAndTabOrder()
 {
   Program p;
-  TForm1 &w = *p.w;
+  TForm1 &w = p.w();
   w.show();
   w.activateWindow();
   QVERIFY(QTest::qWaitForWindowActive(&w));
@@ -359,10 +342,10 @@ void TestMainWindow::memoLines()
   QFETCH(QString, text);
   QFETCH(QStringList, lines);
   Program p;
-  p.w->show();
-  QVERIFY(QTest::qWaitForWindowExposed(p.w));
-  p.w->_TRESC->setPlainText(text);
-  QCOMPARE(p.w->memoLines(), lines);
+  p.w().show();
+  QVERIFY(QTest::qWaitForWindowExposed(&p.w()));
+  p.w()._TRESC->setPlainText(text);
+  QCOMPARE(p.w().memoLines(), lines);
 }
 
 // A paragraph wider than the memo counts one line per line on screen, before and after showing.
@@ -370,20 +353,20 @@ void TestMainWindow::memoLinesBeforeShowing()
 {
   const QString paragraph = QStringLiteral("Ala ma kota, a kot ma Alę. ").repeated(20).trimmed();
   Program hidden;
-  hidden.w->setMemoLines({paragraph, QStringLiteral("koniec")});
-  const QStringList before = hidden.w->memoLines();
+  hidden.w().setMemoLines({paragraph, QStringLiteral("koniec")});
+  const QStringList before = hidden.w().memoLines();
   QVERIFY2(before.size() >= 4, qPrintable(before.join(QLatin1Char('|'))));
   QCOMPARE(before.last(), QStringLiteral("koniec"));
   QCOMPARE(QStringList(before.mid(0, before.size() - 1)).join(QString()), paragraph);
-  const QFontMetrics metrics(hidden.w->_TRESC->font());
+  const QFontMetrics metrics(hidden.w()._TRESC->font());
   for (const QString &line : before)
-    QVERIFY(metrics.horizontalAdvance(line.trimmed()) <= hidden.w->_TRESC->viewport()->width());
+    QVERIFY(metrics.horizontalAdvance(line.trimmed()) <= hidden.w()._TRESC->viewport()->width());
 
   Program shown;
-  shown.w->show();
-  QVERIFY(QTest::qWaitForWindowExposed(shown.w));
-  shown.w->setMemoLines({paragraph, QStringLiteral("koniec")});
-  QCOMPARE(shown.w->memoLines(), before);
+  shown.w().show();
+  QVERIFY(QTest::qWaitForWindowExposed(&shown.w()));
+  shown.w().setMemoLines({paragraph, QStringLiteral("koniec")});
+  QCOMPARE(shown.w().memoLines(), before);
 }
 
 void TestMainWindow::typedText_data()
@@ -405,24 +388,24 @@ void TestMainWindow::typedText()
   QFETCH(QString, typed);
   QFETCH(QString, shown);
   Program p({}, false);
-  auto *w = p.w->findChild<QWidget *>(field);
+  auto *w = p.w().findChild<QWidget *>(field);
   QVERIFY(w);
   if (auto *edit = qobject_cast<QLineEdit *>(w))
     edit->clear();
   typeText(w, typed);
   const QString text = qobject_cast<QLineEdit *>(w) ? qobject_cast<QLineEdit *>(w)->text()
-                                                    : memoText(*p.w);
+                                                    : memoText(p.w());
   QCOMPARE(text, shown);
 }
 
 void TestMainWindow::pastedText()
 {
   Program p({}, false);
-  TForm1 &w = *p.w;
+  TForm1 &w = p.w();
   QApplication::clipboard()->setText(QStringLiteral("ząb\u2028жółw✓\nkoniec"));
   w._TRESC->paste();
   QCOMPARE(memoText(w), QStringLiteral("ząb\nółw\nkoniec"));
-  QVERIFY(w.Store->TextModified);
+  QVERIFY(w.Store->TextModified());
 
   w._NAZWA->clear();
   w._NAZWA->paste();
@@ -438,7 +421,7 @@ void TestMainWindow::pastedText()
 void TestMainWindow::listFollowsStore()
 {
   Program p;
-  TForm1 &w = *p.w;
+  TForm1 &w = p.w();
   w.Store->SelectIndex(1);
   QCOMPARE(w._LISTA->currentIndex().row(), 1);
   QVERIFY(w._LISTA->selectionModel()->isRowSelected(1, {}));
@@ -449,7 +432,7 @@ void TestMainWindow::listFollowsStore()
 void TestMainWindow::storeFollowsList()
 {
   Program p;
-  TForm1 &w = *p.w;
+  TForm1 &w = p.w();
   w.show();
   QVERIFY(QTest::qWaitForWindowExposed(&w));
   w._LISTA->setFocus();
@@ -464,7 +447,7 @@ void TestMainWindow::storeFollowsList()
 void TestMainWindow::clickAndEnterShow()
 {
   Program p;
-  TForm1 &w = *p.w;
+  TForm1 &w = p.w();
   w.show();
   QVERIFY(QTest::qWaitForWindowExposed(&w));
   QWidget *viewport = w._LISTA->viewport();
@@ -487,7 +470,7 @@ void TestMainWindow::clickAndEnterShow()
 
   // Changed text and a "no": the clicked item is selected, the shown entry stays.
   w._TRESC->appendPlainText(QStringLiteral("more"));
-  QVERIFY(w.Store->TextModified);
+  QVERIFY(w.Store->TextModified());
   whenModal([](QWidget *modal) { QTest::keyClick(modal, Qt::Key_N); });
   QTest::mouseClick(viewport, Qt::LeftButton, {}, second);
   QCOMPARE(w.Store->SelectedIndex(), 1);
@@ -498,7 +481,7 @@ void TestMainWindow::clickAndEnterShow()
 void TestMainWindow::searchSelectsAndEnterShows()
 {
   Program p;
-  TForm1 &w = *p.w;
+  TForm1 &w = p.w();
   w.show();
   QVERIFY(QTest::qWaitForWindowExposed(&w));
   w._SZUKAJ->setFocus();
@@ -523,7 +506,7 @@ void TestMainWindow::counterMirrorsStore()
   for (int i = 0; i < 42; ++i)
     many += "n" + QByteArray::number(100 + i) + "\xEC\r\n";
   Program p(many);
-  TForm1 &w = *p.w;
+  TForm1 &w = p.w();
   w.Store->SelectIndex(2);
   QTRY_COMPARE(w._LICZNIK->text(), QStringLiteral("000003 / 000042"));
   QCOMPARE(w.Index->text(), QStringLiteral("2"));
@@ -535,7 +518,7 @@ void TestMainWindow::counterMirrorsStore()
 void TestMainWindow::menuOnEveryControl()
 {
   Program p;
-  TForm1 &w = *p.w;
+  TForm1 &w = p.w();
   int carriers = 0;
   for (QWidget *child : w.findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
     if (child == w.Index || child == w.mode || child->isWindow())
@@ -552,7 +535,7 @@ void TestMainWindow::menuOnEveryControl()
 void TestMainWindow::shortcutsReachHandlers()
 {
   Program p;
-  TForm1 &w = *p.w;
+  TForm1 &w = p.w();
   w.show();
   w.activateWindow();
   QVERIFY(QTest::qWaitForWindowActive(&w));
@@ -573,7 +556,7 @@ void TestMainWindow::shortcutsReachHandlers()
 void TestMainWindow::editCommandsActOnMemo()
 {
   Program p;
-  TForm1 &w = *p.w;
+  TForm1 &w = p.w();
   w.show();
   w.activateWindow();
   QVERIFY(QTest::qWaitForWindowActive(&w));
@@ -587,15 +570,15 @@ void TestMainWindow::editCommandsActOnMemo()
   w.Zaznaczwszystko1Click();
   QCOMPARE(w._TRESC->textCursor().selectedText(), QStringLiteral("first line\u2029second\u2029"));
   QCOMPARE(QApplication::focusWidget(), w._SZUKAJ);
-  QVERIFY(!w.Store->TextModified);
+  QVERIFY(!w.Store->TextModified());
 
   click(w._KOPIUJ);
   QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("first line\nsecond\n"));
-  QVERIFY(!w.Store->TextModified);
+  QVERIFY(!w.Store->TextModified());
 
   click(w._WYTNIJ);
   QCOMPARE(memoText(w), QString());
-  QVERIFY(w.Store->TextModified);
+  QVERIFY(w.Store->TextModified());
 
   click(w._WKLEJ);
   click(w._WKLEJ);
@@ -606,7 +589,7 @@ void TestMainWindow::editCommandsActOnMemo()
 void TestMainWindow::pictureButtonsPressAndRun()
 {
   Program p;
-  TForm1 &w = *p.w;
+  TForm1 &w = p.w();
   w.show();
   QVERIFY(QTest::qWaitForWindowExposed(&w));
   const QList<PictureButton *> all = {w._NOWY, w._ZAPISZ, w._USUN, w._KOPIUJ, w._WYTNIJ,
@@ -667,7 +650,7 @@ void TestMainWindow::closeAsksAboutChanges()
   QFETCH(int, answer);
   QFETCH(bool, closed);
   Program p;
-  TForm1 &w = *p.w;
+  TForm1 &w = p.w();
   w.show();
   QVERIFY(QTest::qWaitForWindowExposed(&w));
   if (changed)
@@ -719,7 +702,7 @@ void TestMainWindow::drag()
   QFETCH(Qt::KeyboardModifiers, modifiers);
   QFETCH(bool, moves);
   Program p;
-  TForm1 &w = *p.w;
+  TForm1 &w = p.w();
   w.show();
   QVERIFY(QTest::qWaitForWindowExposed(&w));
   w.move(100, 100);
@@ -742,7 +725,7 @@ void TestMainWindow::drag()
 void TestMainWindow::releaseSnaps()
 {
   Program p;
-  TForm1 &w = *p.w;
+  TForm1 &w = p.w();
   w.show();
   QVERIFY(QTest::qWaitForWindowExposed(&w));
   const auto click = [&w](QWidget *s, Qt::MouseButton button) {

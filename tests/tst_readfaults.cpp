@@ -187,10 +187,9 @@ void TestReadFaults::failures()
   readFailsFrom = failsAt == 0 ? 0 : failsAt == 1 ? three.size() / 2 + 1 : three.size();
   ErrorsOnly view;
   EntryStore store(&view);
-  store.DataFilePath = path;
-  store.LoadEntries();
+  store.open(path);
   cleanup();
-  QCOMPARE(store.Tipsy.size(), 0);
+  QCOMPARE(store.Tipsy().size(), 0);
   store.SaveEntry();
 
   QFile file(path);

@@ -1,6 +1,6 @@
 # tests of the window part
 kwillo_test(tst_snap SOURCES tst_snap.cpp LIBS ui)
-kwillo_test(tst_mainwindow SOURCES tst_mainwindow.cpp LIBS ui)
+kwillo_test(tst_mainwindow SOURCES tst_mainwindow.cpp e2e_fixture.h LIBS ui)
 kwillo_test(tst_namelistview SOURCES tst_namelistview.cpp namelistview_fixture.h LIBS ui)
 # With a screen reader's bus, so that Qt sends accessibility events.
 kwillo_test(tst_namelistview_access SOURCES tst_namelistview_access.cpp namelistview_fixture.h LIBS ui

@@ -96,12 +96,6 @@ TForm1::TForm1(const QString &programDir, QWidget *parent, Player::ThreadStarter
 
   ProgramDir = programDir;
   Store = new EntryStore(this, this);
-  // While rows come and go the list view moves its own selection (it keeps one item selected
-  // when the selected row goes); the store decides. Connected before the view sees the model,
-  // so these run before the view's own handling.
-  auto changing = [this] { rowsChanging = true; };
-  connect(&Store->names(), &QAbstractItemModel::rowsAboutToBeInserted, this, changing);
-  connect(&Store->names(), &QAbstractItemModel::rowsAboutToBeRemoved, this, changing);
   createControls();
   connectStore();
   createPopupMenu();
@@ -169,6 +163,10 @@ void TForm1::createControls()
   _LISTA->setFont(arial(11, false));
   colourField(_LISTA, QPalette::Base, QPalette::Text);
   _LISTA->setModel(&Store->names());
+  // The store owns the selection; the view shows it and moves it on clicks and keys.
+  QItemSelectionModel *own = _LISTA->selectionModel();
+  _LISTA->setSelectionModel(Store->selection());
+  delete own;
 
   _TRESC = new MemoEdit(this);
   _TRESC->setGeometry(8, 31, 409, 342);
@@ -242,49 +240,17 @@ void TForm1::createControls()
   _SZUKAJ->setFocus();
 }
 
-// The view's selection and the store's move together; each side only follows the other.
 void TForm1::connectStore()
 {
-  connect(_LISTA->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-          &TForm1::listSelectionMoved);
-  connect(Store, &EntryStore::selectionChanged, this, &TForm1::storeSelectionMoved);
-  // Once rows have come or gone, the view follows the store's selection (see the constructor).
-  auto changed = [this] {
-    rowsChanging = false;
-    storeSelectionMoved(Store->SelectedIndex());
-  };
-  connect(&Store->names(), &QAbstractItemModel::rowsInserted, this, changed);
-  connect(&Store->names(), &QAbstractItemModel::rowsRemoved, this, changed);
+  // A selection made by the store (search, save, restore) is scrolled into sight.
+  connect(Store, &EntryStore::selectionChanged, this, [this](int row) {
+    if (row >= 0)
+      _LISTA->scrollTo(Store->names().index(row));
+  });
   connect(Store, &EntryStore::counterChanged, this, [this](const QString &counter, const QString &index) {
     _LICZNIK->setText(counter);
     Index->setText(index);
   });
-}
-
-void TForm1::listSelectionMoved()
-{
-  if (syncingSelection || rowsChanging)
-    return;
-  const QModelIndexList rows = _LISTA->selectionModel()->selectedRows();
-  syncingSelection = true;
-  Store->SelectIndex(rows.isEmpty() ? -1 : rows.front().row());
-  syncingSelection = false;
-}
-
-void TForm1::storeSelectionMoved(int row)
-{
-  if (syncingSelection)
-    return;
-  syncingSelection = true;
-  QItemSelectionModel *selection = _LISTA->selectionModel();
-  if (row < 0) {
-    selection->clear();
-  } else {
-    const QModelIndex item = _LISTA->model()->index(row, 0);
-    selection->setCurrentIndex(item, QItemSelectionModel::ClearAndSelect);
-    _LISTA->scrollTo(item);
-  }
-  syncingSelection = false;
 }
 
 void TForm1::createPopupMenu()
@@ -325,15 +291,7 @@ void TForm1::FormCreate()
   PlayerState.PlayerInit();
   Mp3FileName.clear();
   IniFileName = ProgramDir + QStringLiteral("Vorlyx.INI");
-  DataFilePath = ProgramDir + QStringLiteral("Vorlyx.DAT");
-  Store->DataFilePath = DataFilePath;
-  Store->LoadEntries();
-  Store->FillNameList();
-  if (Store->Tipsy.isEmpty())
-    return;
-  Store->SelectIndex(0);
-  if (Store->SelectedIndex() >= 0)
-    Store->ShowEntry(Store->SelectedText());
+  Store->open(ProgramDir + QStringLiteral("Vorlyx.DAT"));
 }
 
 void TForm1::closeEvent(QCloseEvent *event)
@@ -668,4 +626,9 @@ void TForm1::showError(const QString &message)
   QMessageBox box(QMessageBox::Critical, QStringLiteral("Kwillo"), text, QMessageBox::Ok,
                   isVisible() ? this : nullptr);
   box.exec();
+}
+
+const QString &TForm1::DataFilePath() const
+{
+  return Store->DataFilePath();
 }

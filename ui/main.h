@@ -77,7 +77,7 @@ public:
 
   QString ProgramDir;  // the folder of the user's files (folders.h)
   QString HelpDir;     // the folder of the help page
-  QString DataFilePath;
+  const QString &DataFilePath() const;
   QPoint DragOrigin;
 
   // The settings store Stor (mainsettings.cpp).
@@ -175,8 +175,6 @@ private:
   void createControls();
   void connectStore();
   void createPopupMenu();
-  void listSelectionMoved();
-  void storeSelectionMoved(int row);
   void enableTimer1(bool enabled);
   void armTimer1();
 
@@ -184,9 +182,6 @@ private:
   QString Mp3FileName;
   Player PlayerState;
   bool timer1Enabled = true;
-
-  bool syncingSelection = false;
-  bool rowsChanging = false;
 
   bool Restored = false;
   bool Saved = false;

@@ -307,7 +307,7 @@ void TForm1::RestoreSettings()
 bool TForm1::StorRestorePlacement(QObject *)
 {
   restorePlayback();
-  if (Store->Tipsy.isEmpty())
+  if (Store->Tipsy().isEmpty())
     return true;
   int row = 0;
   if (!ParseInteger(Index->text(), &row)) {
