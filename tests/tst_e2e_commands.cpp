@@ -79,6 +79,8 @@ private slots:
 
   void rightClickOpensMenu_data();
   void rightClickOpensMenu();
+  void keysOpenMenu_data();
+  void keysOpenMenu();
 
   void buttonPressedWhileItsDialogIsOpen_data();
   void buttonPressedWhileItsDialogIsOpen();
@@ -217,6 +219,7 @@ void TestE2eCommands::noShortcutsInDialogs_data()
       {"Ctrl+N", Qt::Key_N, Qt::ControlModifier}, {"Ctrl+Z", Qt::Key_Z, Qt::ControlModifier},
       {"Ctrl+U", Qt::Key_U, Qt::ControlModifier}, {"Ctrl+A", Qt::Key_A, Qt::ControlModifier},
       {"F5", Qt::Key_F5, {}},
+      {"menu key", Qt::Key_Menu, {}}, {"Shift+F10", Qt::Key_F10, Qt::ShiftModifier},
   };
   for (const auto &k : keys) {
     QTest::addRow("%s in the question", k.name) << true << int(k.key) << k.mods;
@@ -244,7 +247,7 @@ void TestE2eCommands::noShortcutsInDialogs()
   dialogs.whileOpen = [&](QDialog *dialog) {
     focusInDialog = QGuiApplication::focusWindow() == dialog->windowHandle();
     PressInFocus(Qt::Key(key), mods);
-    stillOpen = dialog->isVisible();
+    stillOpen = dialog->isVisible() && !QApplication::activePopupWidget();
   };
   Press(w._SZUKAJ, question ? Qt::Key_U : Qt::Key_Z, Qt::ControlModifier);
 
@@ -316,6 +319,67 @@ void TestE2eCommands::rightClickOpensMenu()
   QCOMPARE(SelectedName(w), QStringLiteral("Alfa"));
   QCOMPARE(p.fileBytes(), TwoEntries);
   QCOMPARE(w._ZAPISZ->GlyphNum(), 0);
+}
+
+void TestE2eCommands::keysOpenMenu_data()
+{
+  QTest::addColumn<QString>("field");
+  QTest::addColumn<int>("key");
+  QTest::addColumn<Qt::KeyboardModifiers>("mods");
+  QTest::addColumn<int>("then");  // the key that chooses, after the first item was reached
+  for (const char *f : {"_SZUKAJ", "_LISTA", "_NAZWA", "_TRESC"}) {
+    QTest::addRow("menu key in %s", f) << f << int(Qt::Key_Menu) << Qt::KeyboardModifiers() << int(Qt::Key_Return);
+    QTest::addRow("Shift+F10 in %s", f) << f << int(Qt::Key_F10) << Qt::KeyboardModifiers(Qt::ShiftModifier)
+                                        << int(Qt::Key_Return);
+  }
+  QTest::addRow("menu key, then Esc") << "_TRESC" << int(Qt::Key_Menu) << Qt::KeyboardModifiers()
+                                      << int(Qt::Key_Escape);
+}
+
+// The menu key and Shift+F10 open the menu at the field that has the focus, without the field
+// seeing the key; arrows and Enter then choose an item, which runs; Esc runs nothing.
+void TestE2eCommands::keysOpenMenu()
+{
+  QFETCH(QString, field);
+  QFETCH(int, key);
+  QFETCH(Qt::KeyboardModifiers, mods);
+  QFETCH(int, then);
+  Program p(TwoEntries);
+  TForm1 &w = p.w();
+  QVERIFY(p.show());
+  w.move(0, 0);  // room for the menu beside every field
+  QWidget *target = ::field(w, field);
+  QVERIFY(target);
+  target->setFocus(Qt::OtherFocusReason);
+  const QString textBefore = lineText(target);
+  KeySpy spy(target);
+  Dialogs dialogs;
+  QMenu *menu = w.PopupMenu1->menu();
+
+  Press(target, Qt::Key(key), mods);
+  QTRY_VERIFY(menu->isVisible());
+  QCOMPARE(QApplication::activePopupWidget(), menu);
+  QCOMPARE(spy.keys, QList<int>{});
+  // Where the screen leaves room, its corner lies in the field.
+  const QRect place(target->mapToGlobal(QPoint(0, 0)), target->size());
+  if (menu->screen()->availableGeometry().contains(QRect(place.bottomRight(), menu->size())))
+    QVERIFY2(place.contains(menu->pos()), qPrintable(QStringLiteral("menu at %1,%2").arg(menu->x()).arg(menu->y())));
+  else
+    qInfo("No room for the menu beside the field: where it opens is not looked at");
+
+  PressInFocus(Qt::Key_Down);
+  PressInFocus(Qt::Key(then));
+  QTRY_VERIFY(!menu->isVisible());
+  // The chosen item runs once the menu has closed: the first one opens the file dialog.
+  const QStringList asked = then == Qt::Key_Return ? QStringList{QStringLiteral("file dialog: Otwórz plik MP3")}
+                                                   : QStringList{};
+  QTRY_COMPARE_WITH_TIMEOUT(dialogs.asked, asked, TimerWait);
+  QTest::qWait(20);
+  QCOMPARE(dialogs.asked, asked);
+  QCOMPARE(lineText(target), textBefore);
+  QCOMPARE(w._NAZWA->text(), QStringLiteral("Alfa"));
+  QCOMPARE(w._TRESC->toPlainText(), AlfaBody);
+  QCOMPARE(p.fileBytes(), TwoEntries);
 }
 
 void TestE2eCommands::buttonPressedWhileItsDialogIsOpen_data()

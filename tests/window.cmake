@@ -5,6 +5,10 @@ kwillo_test(tst_namelistview SOURCES tst_namelistview.cpp namelistview_fixture.h
 # With a screen reader's bus, so that Qt sends accessibility events.
 kwillo_test(tst_namelistview_access SOURCES tst_namelistview_access.cpp namelistview_fixture.h LIBS ui
   XVFB WRAP with-a11y.sh ENV ASAN_OPTIONS=fast_unwind_on_malloc=0)
+# What a screen reader reads of the windows over the bus, and what its presses do.
+find_package(Qt6 6.4 REQUIRED COMPONENTS DBus)
+kwillo_test(tst_access SOURCES tst_access.cpp e2e_fixture.h LIBS ui Qt6::DBus
+  XVFB WRAP with-a11y.sh ENV ASAN_OPTIONS=fast_unwind_on_malloc=0)
 kwillo_test(tst_screenshot SOURCES tst_screenshot.cpp LIBS ui XVFB)
 kwillo_test(tst_info SOURCES tst_info.cpp LIBS ui)
 target_compile_definitions(tst_info PRIVATE KWILLO_BUILD_DIR="${CMAKE_BINARY_DIR}")

@@ -471,6 +471,14 @@ void NameListView::currentChanged(const QModelIndex &current, const QModelIndex 
   QAbstractItemView::currentChanged(current, previous);
 }
 
+void NameListView::focusInEvent(QFocusEvent *e)
+{
+  QAbstractItemView::focusInEvent(e);
+  // Screen readers hear of the row the keys move from, not only of the list. Told once the list's
+  // own focus has been told, which Qt does after this returns: the last one told is what is read.
+  QMetaObject::invokeMethod(this, [this] { NameListFocusMoved(this, currentIndex()); }, Qt::QueuedConnection);
+}
+
 void NameListView::selectionChanged(const QItemSelection &selected, const QItemSelection &deselected)
 {
   NameListSelectionChanged(this, selected, deselected);

@@ -13,17 +13,13 @@
 
 TForm4 *Form4 = nullptr;
 
-namespace {
-
-QLabel *linkArea(QWidget *parent, const QRect &place)
-{
-  auto *label = new QLabel(parent);  // empty and unfilled: the picture shows through
-  label->setGeometry(place);
-  label->setCursor(Qt::UpArrowCursor);
-  return label;
-}
-
-}  // namespace
+const QString AboutText = QString::fromUtf8("Kwillo\n"
+                                            "Autor: Zespół Kwillo\n"
+                                            "e-mail: kwillo@example.org\n"
+                                            "Zapraszam na stronę domową autora\n"
+                                            "„Kwillo — notatki i muzyka”\n"
+                                            "http://www.example.org/kwillo\n"
+                                            "Program darmowy do użytku prywatnego");
 
 QUrl HelpPageUrl(const QString &programDir)
 {
@@ -35,15 +31,20 @@ TForm4::TForm4(QWidget *parent)
 {
   _OK = Knob(QPoint(162, 272));
   Image8 = Picture(QStringLiteral("word_ok"), QPoint(194, 281));
-  Label1 = linkArea(this, QRect(72, 116, 241, 25));
-  Label2 = linkArea(this, QRect(32, 192, 337, 25));
+  Label1 = new LinkArea(QRect(72, 116, 241, 25), AboutMailLink, this);
+  Label2 = new LinkArea(QRect(32, 192, 337, 25), AboutWebLink, this);
+  // All the box says is drawn in its picture.
+  setAccessibleDescription(AboutText);
+  _OK->setAccessibleName(QStringLiteral("OK"));
   _OK->setObjectName(QStringLiteral("_OK"));
   Image8->setObjectName(QStringLiteral("Image8"));
   Label1->setObjectName(QStringLiteral("Label1"));
   Label2->setObjectName(QStringLiteral("Label2"));
 
   connect(_OK, &PictureButton::clicked, this, &TForm4::_OKClick);
-  for (QWidget *w : {Image1, Label1, Label2})
+  connect(Label1, &LinkArea::clicked, this, &TForm4::Label1Click);
+  connect(Label2, &LinkArea::clicked, this, &TForm4::Label2Click);
+  for (QWidget *w : std::initializer_list<QWidget *>{Image1, Label1, Label2})
     w->installEventFilter(this);
 }
 
@@ -97,14 +98,12 @@ bool TForm4::eventFilter(QObject *watched, QEvent *event)
     return false;
   }
 
+  auto *link = static_cast<LinkArea *>(area);
   if (e->button() == Qt::LeftButton && type != QEvent::MouseButtonRelease)
-    pressedLink = static_cast<QLabel *>(area);
+    pressedLink = link;
   else if (e->button() == Qt::LeftButton && type == QEvent::MouseButtonRelease) {
-    const bool clicked = std::exchange(pressedLink, nullptr) == area && area->rect().contains(pos);
-    if (clicked && area == Label1)
-      Label1Click();
-    else if (clicked && area == Label2)
-      Label2Click();
+    if (std::exchange(pressedLink, nullptr) == link && link->rect().contains(pos))
+      link->click();
   }
   return true;
 }

@@ -7,7 +7,8 @@
 
 #include <QUrl>
 
-// What the about picture shows (tools/drawskin draws it).
+// What the about picture shows (tools/drawskin draws it): its lines of text and its two links.
+extern const QString AboutText;
 inline const QString AboutMailLink = QStringLiteral("mailto:kwillo@example.org?subject=Kwillo");
 inline const QString AboutWebLink = QStringLiteral("http://www.example.org/kwillo");
 
@@ -24,8 +25,8 @@ public:
 
   PictureButton *_OK;
   QLabel *Image8;
-  QLabel *Label1;  // over the mail address
-  QLabel *Label2;  // over the web address
+  LinkArea *Label1;  // over the mail address
+  LinkArea *Label2;  // over the web address
   QPoint DragOrigin;  // where a button was last pressed on Image1, in its coordinates
 
 protected:
@@ -40,7 +41,7 @@ private:
   void Image1MouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers, QPoint pos);
   void Image1MouseUp();
 
-  QLabel *pressedLink = nullptr;  // a link is clicked by a left press and release on it
+  LinkArea *pressedLink = nullptr;  // a link is clicked by a left press and release on it
 };
 
 extern TForm4 *Form4;

@@ -10,6 +10,7 @@
 #include "platform.h"
 #include "popupmenu.h"
 #include "skin.h"
+#include "skinaccess.h"
 #include "snap.h"
 #include "wiad.h"
 #include "wiad_tn.h"
@@ -88,6 +89,7 @@ int AskYesNo(const QString &text)
 TForm1::TForm1(const QString &programDir, QWidget *parent, Player::ThreadStarter startThread)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), PlayerState(std::move(startThread))
 {
+  InstallSkinAccess();  // before anything asks what this window is
   setWindowTitle(QStringLiteral("Kwillo"));
   setFixedSize(ClientSize);
   QPalette palette = this->palette();
@@ -180,7 +182,7 @@ void TForm1::createControls()
   _NAZWA->setText(QStringLiteral("Nienazwany"));
   colourField(_NAZWA, QPalette::Base, QPalette::Text);
 
-  _LICZNIK = new QLabel(QStringLiteral("000000 / 000000"), this);
+  _LICZNIK = new CounterPanel(QStringLiteral("000000 / 000000"), this);
   _LICZNIK->setGeometry(364, 8, 101, 19);
   _LICZNIK->setFont(arial(12, false));
   _LICZNIK->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
@@ -209,6 +211,15 @@ void TForm1::createControls()
       {_CLOCK, "_CLOCK"}};
   for (const auto &[w, name] : names)
     w->setObjectName(QLatin1String(name));
+
+  // What screen readers call them; none of it is shown.
+  const std::pair<QWidget *, const char *> spoken[] = {
+      {_NOWY, "Nowy"},       {_ZAPISZ, "Zapisz"},  {_USUN, "Usuń"},      {_KOPIUJ, "Kopiuj"},
+      {_WYTNIJ, "Wytnij"},   {_WKLEJ, "Wklej"},    {_ABOUT, "O programie"}, {_MINI, "Minimalizuj"},
+      {_CLOSE, "Zamknij"},   {_SZUKAJ, "Szukaj"},  {_LISTA, "Wpisy"},    {_NAZWA, "Nazwa wpisu"},
+      {_TRESC, "Treść"}};
+  for (const auto &[w, name] : spoken)
+    w->setAccessibleName(QString::fromUtf8(name));
 
   for (QWidget *surface : {static_cast<QWidget *>(_TLO), static_cast<QWidget *>(_LOGO),
                            static_cast<QWidget *>(_LICZNIK)})

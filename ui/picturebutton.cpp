@@ -1,5 +1,7 @@
 #include "picturebutton.h"
 
+#include "skinaccess.h"
+
 #include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
@@ -24,6 +26,14 @@ PictureButton::PictureButton(const QPixmap &strip, QWidget *parent) : QWidget(pa
   }
   setFixedSize(qRound(w / ratio), qRound(h / ratio));
   setFocusPolicy(Qt::NoFocus);
+  InstallSkinAccess();
+}
+
+void PictureButton::click()
+{
+  emit mouseDown(Qt::LeftButton);
+  emit clicked();
+  emit mouseUp(Qt::LeftButton);
 }
 
 void PictureButton::SetGlyphNum(int frame)
@@ -59,10 +69,10 @@ void PictureButton::mouseReleaseEvent(QMouseEvent *e)
 {
   const bool inside = rect().contains(e->position().toPoint());
   if (e->button() == Qt::LeftButton) {
-    const bool click = leftPressed && !doubleClickPress && inside;
+    const bool isClick = leftPressed && !doubleClickPress && inside;
     leftPressed = false;
     doubleClickPress = false;
-    if (click) emit clicked();
+    if (isClick) emit clicked();
   } else if (!inside && !(e->buttons() & Qt::LeftButton)) {
     // Only the left button captures the mouse: another button's release elsewhere
     // belongs to whatever lies there.

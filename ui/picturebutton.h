@@ -20,6 +20,10 @@ public:
   void SetGlyphNum(int frame);  // redraws only on a change
   QRgb TransparentColor() const { return transparent; }
 
+public slots:
+  // A click that comes from no mouse (a screen reader's press): mouseDown, clicked, mouseUp.
+  void click();
+
 signals:
   void mouseDown(Qt::MouseButton button);
   void clicked();

@@ -1,5 +1,6 @@
 #include "popupmenu.h"
 
+#include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QAction>
 #include <QApplication>
@@ -105,6 +106,26 @@ PopupMenu *menuFor(QWidget *w) {
       break;
   }
   return nullptr;
+}
+
+// The keys that open the menu from the keyboard, as desktops have them.
+bool opensMenu(const QKeyEvent *e) {
+  const Qt::KeyboardModifiers mods =
+      e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+  return (e->key() == Qt::Key_Menu && mods == Qt::NoModifier) ||
+         (e->key() == Qt::Key_F10 && mods == Qt::ShiftModifier);
+}
+
+// Where the keyboard's menu opens, on the screen: under the text cursor of a field or the current
+// row of a list, or in the middle of another control.
+QPoint menuSpot(QWidget *w) {
+  QRect spot;
+  if (auto *view = qobject_cast<QAbstractItemView *>(w))
+    spot = view->visualRect(view->currentIndex()).translated(view->viewport()->pos());
+  else if (w->testAttribute(Qt::WA_InputMethodEnabled))
+    spot = w->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+  spot = spot.intersected(w->rect());
+  return w->mapToGlobal(spot.isEmpty() ? w->rect().center() : spot.bottomLeft());
 }
 
 std::vector<const MenuItem *> matchFor(QWidget *w, int shortCut) {
@@ -283,6 +304,15 @@ bool ShortcutDispatch::eventFilter(QObject *watched, QEvent *event) {
   if (QGuiApplication::mouseButtons() != Qt::NoButton)
     return false;
   auto *ke = static_cast<QKeyEvent *>(event);
+  if (opensMenu(ke)) {
+    PopupMenu *menu = menuFor(w);
+    if (!menu)
+      return false;
+    ke->accept();
+    if (type == QEvent::KeyPress && !ke->isAutoRepeat())
+      menu->popup(menuSpot(w));
+    return true;
+  }
   const auto chain = matchFor(w, ShortCutOf(ke));
   if (chain.empty())
     return false;

@@ -9,7 +9,8 @@
 // first, hidden ones included) of the first attached menu that matches; the key is then
 // consumed. Nothing matches while a mouse button is held or a popup or dialog is active.
 // It also opens the menu at the pointer when the right button is released over a widget
-// that carries it, after that widget has had its release.
+// that carries it, after that widget has had its release; and at the focused control when the
+// menu key or Shift+F10 is pressed in one that carries it.
 
 #include <QObject>
 #include <QPoint>

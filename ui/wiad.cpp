@@ -2,6 +2,7 @@
 
 #include "picturebutton.h"
 #include "skin.h"
+#include "skinaccess.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -11,6 +12,14 @@
 #include <utility>
 
 TForm2 *Form2 = nullptr;
+
+LinkArea::LinkArea(const QRect &place, const QString &address, QWidget *parent) : QLabel(parent)
+{
+  setGeometry(place);
+  setCursor(Qt::UpArrowCursor);
+  setAccessibleName(address);
+  InstallSkinAccess();
+}
 
 SkinDialog::SkinDialog(const QSize &size, const QString &title, const QString &picture, QWidget *parent)
     : QDialog(parent)
@@ -100,8 +109,11 @@ TForm2::TForm2(QWidget *parent)
     : SkinDialog(QSize(400, 100), QString::fromUtf8("Wiadomość"), QStringLiteral("dialog"), parent)
 {
   _OK = Knob(QPoint(322, 60));
+  _OK->setAccessibleName(QStringLiteral("OK"));
   Picture(QStringLiteral("word_ok"), QPoint(354, 69));  // Image8
   Label1 = MessageDialog::MessageLabel(this);
+  _OK->setObjectName(QStringLiteral("_OK"));
+  Label1->setObjectName(QStringLiteral("Label1"));
 
   connect(_OK, &PictureButton::clicked, this, &TForm2::_OKClick);
 }

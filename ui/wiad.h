@@ -5,11 +5,26 @@
 #include "dialogresult.h"
 
 #include <QDialog>
+#include <QLabel>
 #include <QPoint>
 
 class QKeyEvent;
-class QLabel;
 class PictureButton;
+
+// An empty, unfilled area over a line of a dialog's picture that opens something when clicked
+// (its owner tells the mouse's clicks; click() is a click from elsewhere). Screen readers see a
+// link named by its address.
+class LinkArea : public QLabel {
+  Q_OBJECT
+public:
+  LinkArea(const QRect &place, const QString &address, QWidget *parent);
+
+public slots:
+  void click() { emit clicked(); }
+
+signals:
+  void clicked();
+};
 
 // What the program's skinned dialogs share: a frameless window of a fixed size over one picture
 // of the skin, centred on the screen at each showing and run modally, and knobs that show their

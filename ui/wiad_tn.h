@@ -15,8 +15,12 @@ public:
   PictureButton *AnimatedImage1;  // yes
   PictureButton *_OK;             // no
 
+  // What screen readers say after the question: the keys that answer it.
+  static const QString KeysSaid;
+
 protected:
   void keyPressEvent(QKeyEvent *e) override;  // FormKeyPress
+  void showEvent(QShowEvent *e) override;
 
 private:
   void AnimatedImage1Click();
