@@ -1,62 +1,73 @@
 #!/usr/bin/env bash
 # Times the whole program's start on a private X server (tests/with-xvfb.sh, xcb): from launch
-# until the main window is visible, with an empty data file and with each number of entries
-# given (100,000 unless given), and takes each start's peak memory (VmHWM) before it is ended.
-# Builds nothing. Usage: bench/startup.sh path/to/kwillo [runs [entries...]]
-# The data files are written by kwillo_startbench, found in bench/ beside the binary
-# (or given as KWILLO_STARTBENCH).
+# until the name list's area of the window is painted with names, as the X server reports it
+# (kwillo_firstpaint), with an empty data file and with each number of entries given (100,000
+# unless given); takes each start's peak memory (VmHWM) then. Builds nothing.
+# Usage: bench/startup.sh path/to/kwillo [runs [entries...]]
+# kwillo_firstpaint and kwillo_startbench (which writes the data files) are found in bench/ beside
+# the binary, or given as KWILLO_FIRSTPAINT and KWILLO_STARTBENCH.
+#
+# Inside a running X server, on folders made beforehand (each holding kwillo, libmp3.so and a
+# Vorlyx.DAT): bench/startup.sh --inside RUNS FOLDER DIR... with DIRs relative to FOLDER. Each
+# DIR is compared with the folder "empty" beside it (or FOLDER/empty), whose list stays empty.
 set -eu
 
 if [ "${1:-}" = --inside ]; then
   shift
   runs=$1 work=$2
   shift 2
-  sizes=("$@")
+  dirs=("$@")
+  firstpaint=${KWILLO_FIRSTPAINT:?set KWILLO_FIRSTPAINT to the kwillo_firstpaint binary}
 
-  # Milliseconds from launch to the window found, and the peak memory in kB; polls as fast as
-  # xdotool runs (a few ms), since its own --sync waits half a second between looks.
+  # "ms to the list painted, peak memory kB, ms to the window mapped" of one start.
   start_ms() {
-    local t0 t1 pid hwm
-    t0=$EPOCHREALTIME
-    QT_QPA_PLATFORM=xcb "$1/kwillo" >/dev/null 2>&1 &
-    pid=$!
-    until xdotool search --onlyvisible --name '^Kwillo$' >/dev/null 2>&1; do
-      if ! kill -0 "$pid" 2>/dev/null; then
-        echo "kwillo in $1 ended before its window showed" >&2
-        exit 1
-      fi
-    done
-    t1=$EPOCHREALTIME
-    hwm=$(awk '/^VmHWM:/ { print $2 }' "/proc/$pid/status")
-    kill "$pid"
-    wait "$pid" 2>/dev/null || true
-    awk -v a="$t0" -v b="$t1" -v m="$hwm" 'BEGIN { printf "%.1f %d\n", (b - a) * 1000, m }'
+    local names=--entries
+    [ "$(basename "$1")" = empty ] && names=
+    "$firstpaint" $names "$1/kwillo"
   }
   median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+  reference() {
+    local beside
+    beside=$(dirname "$1")/empty
+    if [ -d "$work/$beside" ]; then echo "$beside"; else echo empty; fi
+  }
 
-  dirs=(empty "${sizes[@]}")
-  # One start of each first: fonts, pictures, the binary and the data come into the page cache.
+  # The reference folders are started too, each once per round.
+  all=()
   for d in "${dirs[@]}"; do
+    r=$(reference "$d")
+    for x in "$r" "$d"; do
+      case " ${all[*]-} " in *" $x "*) ;; *) all+=("$x") ;; esac
+    done
+  done
+  # One start of each first: fonts, pictures, the binary and the data come into the page cache.
+  for d in "${all[@]}"; do
     start_ms "$work/$d" >/dev/null
     : >"$work/$d/runs"
   done
   # Side by side: one start of each in every round.
   for _ in $(seq "$runs"); do
-    for d in "${dirs[@]}"; do
+    for d in "${all[@]}"; do
       start_ms "$work/$d" >>"$work/$d/runs"
     done
   done
-  e=$(cut -d' ' -f1 <"$work/empty/runs" | median)
-  em=$(cut -d' ' -f2 <"$work/empty/runs" | median)
-  echo "empty file: $(cut -d' ' -f1 <"$work/empty/runs" | tr '\n' ' ')ms; peak memory $((em / 1024)) MB"
-  for n in "${sizes[@]}"; do
-    f=$(cut -d' ' -f1 <"$work/$n/runs" | median)
-    m=$(cut -d' ' -f2 <"$work/$n/runs" | median)
-    bytes=$(stat -c %s "$work/$n/Vorlyx.DAT")
-    echo "$n entries: $(cut -d' ' -f1 <"$work/$n/runs" | tr '\n' ' ')ms"
-    awk -v n="$n" -v e="$e" -v f="$f" -v em="$em" -v m="$m" -v b="$bytes" 'BEGIN {
-      printf "  %s entries: start median %.1f ms against %.1f ms, ratio %.2f; peak memory %.0f MB more than empty, %.2f x the file (%.1f MB)\n",
-        n, f, e, f / e, (m - em) / 1024, (m - em) * 1024 / b, b / 1e6
+
+  column() { cut -d' ' -f"$1" <"$work/$2/runs"; }
+  for d in "${all[@]}"; do
+    paint=$(column 1 "$d" | median)
+    map=$(column 3 "$d" | median)
+    gap=$(awk '{ print $1 - $3 }' "$work/$d/runs" | median)
+    echo "$d: $(column 1 "$d" | tr '\n' ' ')ms"
+    echo "  median $paint ms to the list painted; $map ms to the window mapped, then $gap ms to the paint"
+  done
+  for d in "${dirs[@]}"; do
+    r=$(reference "$d")
+    [ "$d" = "$r" ] && continue
+    awk -v d="$d" -v r="$r" -v e="$(column 1 "$r" | median)" -v f="$(column 1 "$d" | median)" \
+      -v em="$(column 2 "$r" | median)" -v m="$(column 2 "$d" | median)" \
+      -v b="$(stat -c %s "$work/$d/Vorlyx.DAT")" 'BEGIN {
+      printf "%s against %s: %.1f ms against %.1f ms, ratio %.2f; peak memory %.0f MB more, %.2f x the file (%.1f MB)\n",
+        d, r, f, e, f / e, (m - em) / 1024, (m - em) * 1024 / b, b / 1e6
     }'
   done
   exit 0
@@ -69,6 +80,9 @@ if [ $# -gt 0 ]; then sizes=("$@"); else sizes=(100000); fi
 here=$(dirname "$(realpath "$0")")
 writer=${KWILLO_STARTBENCH:-$(dirname "$kwillo")/bench/kwillo_startbench}
 [ -x "$writer" ] || { echo "no $writer to write the data file; build kwillo_startbench" >&2; exit 1; }
+KWILLO_FIRSTPAINT=$(realpath "${KWILLO_FIRSTPAINT:-$(dirname "$kwillo")/bench/kwillo_firstpaint}")
+[ -x "$KWILLO_FIRSTPAINT" ] || { echo "no $KWILLO_FIRSTPAINT; build kwillo_firstpaint" >&2; exit 1; }
+export KWILLO_FIRSTPAINT
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

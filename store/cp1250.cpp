@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <utility>
 
 namespace {
@@ -257,6 +258,18 @@ int CollationCompare(QByteArrayView a, QByteArrayView b)
 int CollationCompareIgnoringCase(QByteArrayView a, QByteArrayView b)
 {
   return compareKeys(KeyReader(a, 1), KeyReader(b, 1));
+}
+
+quint64 LowerHead(QByteArrayView name)
+{
+  const auto &table = lowerTable();
+  unsigned char bytes[sizeof(quint64)] = {};
+  const qsizetype n = std::min<qsizetype>(name.size(), sizeof bytes);
+  for (qsizetype i = 0; i < n; ++i)
+    bytes[i] = table[uchar(name[i])];
+  quint64 head;
+  std::memcpy(&head, bytes, sizeof head);
+  return head;
 }
 
 quint64 CollationHead(QByteArrayView name)

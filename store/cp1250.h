@@ -27,3 +27,6 @@ int CollationCompareIgnoringCase(QByteArrayView a, QByteArrayView b);
 // The first 8 bytes of CollationKey(name) as one number, zero-padded: a smaller head means an
 // earlier key, equal heads decide nothing.
 quint64 CollationHead(QByteArrayView name);
+// The first 8 bytes of LowerCp1250(name), zero-padded, in memory order: what the search compares
+// first.
+quint64 LowerHead(QByteArrayView name);

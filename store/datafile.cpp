@@ -2,6 +2,7 @@
 
 #include "bytebuffer.h"
 #include "durablefile.h"
+#include "entryrecord.h"
 #include "twoparts.h"
 
 #include <QDateTime>
@@ -12,9 +13,15 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
+#include <optional>
 
 #include <new>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #ifdef Q_OS_UNIX
 #include <cerrno>
@@ -72,17 +79,166 @@ void forEachLine(const char *begin, const char *end, Line line)
   }
 }
 
-// The first line's start at or after `from` (which is past the data's beginning), or `end`: the
-// place after a line end, where CR LF counts as one. A line end just before `from` makes `from`
-// a start.
-const char *lineStartFrom(const char *from, const char *end)
+// The first CR, LF or NUL in [p, end), or `end`: one look at each byte for all three.
+const char *nextLineByte(const char *p, const char *end)
 {
-  const char *at = from - 1;
-  const char *lf = findOrEnd(at, end, '\n');
-  // A CR before that LF ends a line first; CR LF ends it after the LF.
-  if (const char *cr = findOrEnd(at, lf, '\r'); cr < lf)
-    return cr + 1 < end && cr[1] == '\n' ? cr + 2 : cr + 1;
-  return lf == end ? end : lf + 1;
+#ifdef __SSE2__
+  const __m128i cr = _mm_set1_epi8('\r');
+  const __m128i lf = _mm_set1_epi8('\n');
+  const __m128i nul = _mm_setzero_si128();
+  const auto hits = [&](const char *at) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(at));
+    const __m128i ends = _mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf));
+    return quint64(unsigned(_mm_movemask_epi8(_mm_or_si128(ends, _mm_cmpeq_epi8(v, nul)))));
+  };
+  // Lines are hundreds of bytes long: most blocks of 64 hold no line end.
+  for (; end - p >= 64; p += 64) {
+    const quint64 mask = hits(p) | hits(p + 16) << 16 | hits(p + 32) << 32 | hits(p + 48) << 48;
+    if (mask)
+      return p + std::countr_zero(mask);
+  }
+  for (; end - p >= 16; p += 16)
+    if (const quint64 mask = hits(p))
+      return p + std::countr_zero(mask);
+#endif
+  for (; p < end; ++p)
+    if (*p == '\r' || *p == '\n' || *p == '\0')
+      return p;
+  return end;
+}
+
+// The lines of the data as its bytes arrive, looked at once while they are still in the cache:
+// each line's end becomes a NUL (so that a record is a piece of the buffer with the NUL a
+// QByteArray needs), its place is noted, and on request its name's heads. The first NUL ends the
+// data. Offsets rather than pointers: the buffer moves when the file turns out to be longer.
+class LineSplitter {
+public:
+  // Splits the data from `from` on. A splitter for a part after the data's start is given the
+  // byte before its part: unless that byte ended a line, the line under way belongs to the part
+  // before, and this part's own lines begin after the first line end.
+  LineSplitter(qsizetype from, std::optional<char> before, bool withHeads, size_t expectedLines)
+      : at(from), lineStart(from), withHeads(withHeads)
+  {
+    if (before && *before != '\n') {
+      afterCr = *before == '\r';
+      skipping = !afterCr;
+    }
+    if (!skipping && !afterCr)
+      first = from;
+    places.reserve(expectedLines);
+    if (withHeads) {
+      heads.collation.reserve(expectedLines);
+      heads.lower.reserve(expectedLines);
+    }
+  }
+
+  // Splits what arrived up to `to`; after a NUL, or past the most lines read, nothing more.
+  void feed(char *bytes, qsizetype to)
+  {
+    if (stopped())
+      return;
+    if (afterCr && at < to) {
+      // A CR ended the last piece: an LF right after it is part of that line end.
+      afterCr = false;
+      if (bytes[at] == '\n')
+        ++at;
+      lineStart = at;
+      first = first < 0 ? at : first;
+    }
+    const char *const end = bytes + to;
+    for (const char *p = bytes + at; p < end;) {
+      const char *const q = nextLineByte(p, end);
+      if (q == end)
+        break;
+      if (*q == '\0') {
+        nul = q - bytes;
+        at = nul;
+        return;
+      }
+      const bool cr = *q == '\r';
+      if (skipping)
+        skipping = false;
+      else if (!endLine(bytes, q - bytes))
+        return;
+      p = q + 1;
+      lineStart = p - bytes;
+      if (cr && p == end) {
+        afterCr = true;
+        break;
+      }
+      if (cr && *p == '\n')
+        lineStart = ++p - bytes;
+      first = first < 0 ? lineStart : first;
+    }
+    at = to;
+  }
+
+  // The data ends at `end` (its first NUL, or what was read): the line under way ends there.
+  void finish(char *bytes, qsizetype end)
+  {
+    if (!skipping && !tooMany && lineStart < end)
+      endLine(bytes, end);
+  }
+
+  bool stopped() const { return nul >= 0 || tooMany; }
+  // Where this part's first own line begins; -1 while that is not known.
+  qsizetype firstLine() const { return first; }
+  qsizetype scannedTo() const { return at; }
+
+  // Takes the lines of the part after this one, which began where this one's last line ended.
+  void append(LineSplitter &next)
+  {
+    places.insert(places.end(), next.places.begin(), next.places.end());
+    LargeVector<RecordList::Place>().swap(next.places);
+    for (auto [to, from] : {std::pair(&heads.collation, &next.heads.collation),
+                            std::pair(&heads.lower, &next.heads.lower)}) {
+      to->insert(to->end(), from->begin(), from->end());
+      LargeVector<quint64>().swap(*from);
+    }
+    at = next.at;
+    lineStart = next.lineStart;
+    afterCr = next.afterCr;
+    nul = next.nul;
+    tooMany = next.tooMany || places.size() > size_t(MaxDataFileLines);
+  }
+
+  LargeVector<RecordList::Place> places;
+  NameHeads heads;
+  qsizetype nul = -1;    // the first NUL seen
+  bool tooMany = false;  // more lines than are read
+
+private:
+  bool endLine(char *bytes, qsizetype stop)
+  {
+    if (places.size() >= size_t(MaxDataFileLines)) {
+      tooMany = true;
+      return false;
+    }
+    bytes[stop] = '\0';
+    const qsizetype size = stop - lineStart;
+    places.push_back({quint32(lineStart), quint32(size)});
+    if (withHeads) {
+      // The heads need the name's first 8 bytes at most, and where it ends if sooner.
+      const char *line = bytes + lineStart;
+      const qsizetype n = std::min<qsizetype>(size, sizeof(quint64));
+      const void *mark = n > 0 ? std::memchr(line, EntryMark, size_t(n)) : nullptr;
+      heads.add(QByteArrayView(line, mark ? static_cast<const char *>(mark) - line : n));
+    }
+    return true;
+  }
+
+  qsizetype at;         // looked at up to here
+  qsizetype lineStart;  // the line under way
+  qsizetype first = -1;
+  bool withHeads;
+  bool afterCr = false;   // the last byte looked at was a CR that ended a line
+  bool skipping = false;  // still in the line that the part before splits
+};
+
+// About 300 bytes a record is usual; a guess only spares most of the regrowth.
+size_t expectedLines(qsizetype bytes)
+{
+  return size_t(std::min<qsizetype>(bytes / 256 + 16, MaxDataFileLines));
 }
 
 #ifdef Q_OS_UNIX
@@ -126,20 +282,18 @@ private:
   int fd;
 };
 
-// Reads [from, to) of the file to the same offsets of `data`, in pieces that are looked at for a
-// NUL while they are still in the cache. Stops early at the file's end.
+// Reads [from, to) of the file to the same offsets of `bytes`, in pieces that are split while
+// they are still in the cache. Stops early at the file's end.
 struct PartRead {
-  qsizetype got = 0;   // bytes read
-  qsizetype nul = -1;  // offset of the first NUL read, or -1
+  qsizetype got = 0;  // bytes read
   bool failed = false;
 };
-PartRead readPart(int fd, char *data, qsizetype from, qsizetype to)
+PartRead readPart(int fd, char *bytes, qsizetype from, qsizetype to, LineSplitter &lines)
 {
-  constexpr qsizetype Piece = 1 << 20;
   PartRead part;
   qsizetype at = from;
   while (at < to) {
-    const ssize_t n = ::pread(fd, data + at, size_t(std::min(Piece, to - at)), off_t(at));
+    const ssize_t n = ::pread(fd, bytes + at, size_t(std::min<qsizetype>(ReadPieceBytes, to - at)), off_t(at));
     if (n < 0 && errno == EINTR)
       continue;
     if (n < 0) {
@@ -148,20 +302,19 @@ PartRead readPart(int fd, char *data, qsizetype from, qsizetype to)
     }
     if (n == 0)
       break;
-    if (part.nul < 0)
-      if (const void *nul = std::memchr(data + at, '\0', size_t(n)))
-        part.nul = static_cast<const char *>(nul) - data;
     at += n;
+    lines.feed(bytes, at);
   }
   part.got = at - from;
   return part;
 }
 
-// The file's bytes in one buffer of their own, and the offset of the first NUL in them (or -1).
-// It is opened without waiting (a FIFO would hold open() until a writer came) and read only
-// when it is a regular file (a device such as /dev/zero never ends).
-DataFileContent::Status readWhole(const QString &path, QByteArray &data, qsizetype &firstNul,
-                                  DataFileStamp &stamp)
+// The file's bytes in one buffer of their own, split into lines as they come (`lines`; the line
+// under way at the end is left to the caller). It is opened without waiting (a FIFO would hold
+// open() until a writer came) and read only when it is a regular file (a device such as
+// /dev/zero never ends).
+DataFileContent::Status readWhole(const QString &path, QByteArray &data, std::optional<LineSplitter> &lines,
+                                  DataFileStamp &stamp, bool withHeads)
 {
   int raw;
   do
@@ -177,30 +330,59 @@ DataFileContent::Status readWhole(const QString &path, QByteArray &data, qsizety
   // One byte to spare shows a file that grew since fstat; it then grows the buffer.
   const qsizetype size = qsizetype(st.st_size);
   data = LargeBuffer(size + 1);
-  const qsizetype half = size >= TwoPartsMinimumBytes ? size / 2 : size;
-  PartRead parts[2];
+  // A second part begins after a byte of the first.
+  const qsizetype half = size >= std::max(TwoPartsMinimumBytes, 2LL) ? size / 2 : size;
   char *const bytes = data.data();
+  // The first part's lines are kept for all of the file; the second part's join them.
+  std::optional<LineSplitter> parts[2];
+  parts[0].emplace(0, std::nullopt, withHeads, expectedLines(size));
+  PartRead read[2];
   const auto readHalf = [&](int i) {
-    parts[i] = i == 0 ? readPart(fd.get(), bytes, 0, half) : readPart(fd.get(), bytes, half, size);
+    if (i == 0) {
+      read[0] = readPart(fd.get(), bytes, 0, half, *parts[0]);
+      return;
+    }
+    if (half == size)
+      return;
+    // The byte before the second part tells whether a line begins where it does.
+    char before;
+    ssize_t n;
+    do
+      n = ::pread(fd.get(), &before, 1, off_t(half - 1));
+    while (n < 0 && errno == EINTR);
+    read[1].failed = n < 0;
+    if (n != 1)
+      return;  // the file shrank: the first part comes out short too
+    parts[1].emplace(half, before, withHeads, expectedLines(size - half));
+    read[1] = readPart(fd.get(), bytes, half, size, *parts[1]);
   };
   InTwoParts(readHalf, half < size);
-  if (parts[0].failed || parts[1].failed)
+  if (read[0].failed || read[1].failed)
     return DataFileContent::Unreadable;
-  // A first half cut short means the file shrank meanwhile: what the second read is dropped.
-  const bool whole = parts[0].got == half;
-  qsizetype got = whole ? half + parts[1].got : parts[0].got;
-  firstNul = parts[0].nul >= 0 || !whole ? parts[0].nul : parts[1].nul;
+  LineSplitter &split = *parts[0];
+  qsizetype got = read[0].got;
+  // A first part cut short means the file shrank meanwhile: what the second read is dropped.
+  if (got == half && parts[1]) {
+    LineSplitter &second = *parts[1];
+    got += read[1].got;
+    // The first part's last line goes on to where the second part's first line begins.
+    if (second.firstLine() >= 0) {
+      split.feed(bytes, second.firstLine());
+      if (!split.stopped())
+        split.append(second);
+    } else {
+      split.feed(bytes, second.nul >= 0 ? second.nul + 1 : second.scannedTo());
+    }
+  }
   for (;;) {
     if (got == data.size()) {
       if (got > MaxDataFileSize)
         return DataFileContent::Unreadable;
       data.resize(std::min<qsizetype>(2 * got, MaxDataFileSize + 1));
     }
-    const PartRead more = readPart(fd.get(), data.data(), got, data.size());
+    const PartRead more = readPart(fd.get(), data.data(), got, data.size(), split);
     if (more.failed)
       return DataFileContent::Unreadable;
-    if (firstNul < 0)
-      firstNul = more.nul;
     got += more.got;
     if (got < data.size())
       break;
@@ -209,6 +391,7 @@ DataFileContent::Status readWhole(const QString &path, QByteArray &data, qsizety
   if (::fstat(fd.get(), &st) != 0)
     return DataFileContent::Unreadable;
   stamp = stampOf(st);
+  lines = std::move(split);
   return DataFileContent::Read;
 }
 
@@ -226,8 +409,8 @@ bool currentStamp(const QString &path, DataFileStamp &stamp)
   return true;
 }
 
-DataFileContent::Status readWhole(const QString &path, QByteArray &data, qsizetype &firstNul,
-                                  DataFileStamp &stamp)
+DataFileContent::Status readWhole(const QString &path, QByteArray &data, std::optional<LineSplitter> &lines,
+                                  DataFileStamp &stamp, bool withHeads)
 {
   const QFileInfo info(path);
   if (!info.exists())
@@ -240,8 +423,10 @@ DataFileContent::Status readWhole(const QString &path, QByteArray &data, qsizety
   data = file.read(MaxDataFileSize + 1);
   if (file.error() != QFileDevice::NoError || data.size() > MaxDataFileSize)
     return DataFileContent::Unreadable;
-  firstNul = data.indexOf('\0');
   currentStamp(path, stamp);
+  lines.emplace(0, std::nullopt, withHeads, expectedLines(data.size()));
+  if (!data.isEmpty())
+    lines->feed(data.data(), data.size());
   return DataFileContent::Read;
 }
 
@@ -260,51 +445,30 @@ QList<QByteArray> SplitDataLines(QByteArrayView data, bool *stoppedAtNul)
   return lines;
 }
 
-DataFileContent ReadDataFile(const QString &path)
+DataFileContent ReadDataFile(const QString &path, bool withHeads)
 {
   DataFileContent content;
   try {
     QByteArray data;
-    qsizetype firstNul = -1;
-    content.status = readWhole(path, data, firstNul, content.stamp);
+    std::optional<LineSplitter> lines;
+    content.status = readWhole(path, data, lines, content.stamp, withHeads);
     if (content.status != DataFileContent::Read)
       return content;
-    // The records are places in the buffer rather than copies or pieces: 8 bytes each. Each
-    // line's end (or the NUL that cut the data, or the buffer's own) becomes a NUL, so that a
-    // record handed out later is a piece of the buffer with the NUL a QByteArray needs.
-    char *bytes = data.isEmpty() ? nullptr : data.data();
-    const char *end = bytes + (firstNul >= 0 ? firstNul : data.size());
-    const bool cut = firstNul >= 0 && firstNul + 1 < data.size();
-    // A large file is split in two parts at once, the second beginning at a line's start.
-    const char *middle = end - bytes >= TwoPartsMinimumBytes ? lineStartFrom(bytes + (end - bytes) / 2, end) : end;
-    LargeVector<RecordList::Place> parts[2];
-    const auto split = [&](int i) {
-      LargeVector<RecordList::Place> &places = parts[i];
-      const char *from = i == 0 ? bytes : middle;
-      const char *to = i == 0 ? middle : end;
-      if (from == to)
-        return;
-      // About 300 bytes a record is usual; a guess only spares most of the regrowth.
-      places.reserve(size_t(std::min<qsizetype>((to - from) / 256 + 16, MaxDataFileLines)));
-      forEachLine(from, to, [&](const char *start, const char *stop) {
-        if (qsizetype(places.size()) > MaxDataFileLines)
-          return false;
-        bytes[stop - bytes] = '\0';
-        places.push_back({quint32(start - bytes), quint32(stop - start)});
-        return true;
-      });
-    };
-    InTwoParts(split, middle < end);
-    if (qsizetype(parts[0].size() + parts[1].size()) > MaxDataFileLines) {
+    // The records are places in the buffer rather than copies or pieces: 8 bytes each.
+    const qsizetype nul = lines->nul;
+    const bool cut = nul >= 0 && nul + 1 < data.size();
+    if (!data.isEmpty())
+      lines->finish(data.data(), nul >= 0 ? nul : data.size());
+    if (lines->tooMany) {
       content.status = DataFileContent::Unreadable;
       return content;
     }
-    parts[0].insert(parts[0].end(), parts[1].begin(), parts[1].end());
-    LargeVector<RecordList::Place>().swap(parts[1]);
-    content.records = RecordList(std::move(data), std::move(parts[0]));
+    content.records = RecordList(std::move(data), std::move(lines->places));
+    content.heads = std::move(lines->heads);
     content.status = cut ? DataFileContent::CutAtNul : DataFileContent::Read;
   } catch (const std::bad_alloc &) {
     content.records = RecordList();
+    content.heads = NameHeads();
     content.status = DataFileContent::Unreadable;
   }
   return content;

@@ -27,6 +27,10 @@ constexpr qint64 MaxDataFileSize = qint64(1) << 30;
 // The most lines read; each costs a record of its own, whatever the line's length.
 constexpr qsizetype MaxDataFileLines = qsizetype(1) << 24;
 
+// The file is read in pieces of this size, each split into lines while it is in the cache.
+// Tests make it small, so that small files have line ends at the pieces' edges.
+inline qsizetype ReadPieceBytes = qsizetype(1) << 20;
+
 struct DataFileContent {
   enum Status {
     Read,        // read whole
@@ -37,9 +41,10 @@ struct DataFileContent {
   Status status = Missing;
   RecordList records;
   DataFileStamp stamp;  // of the file read; no file gives a stamp that does not exist
+  NameHeads heads;      // of the records' names, when asked for
 };
 // Only "no such file" counts as missing; any other failure to look, open or read is Unreadable.
-DataFileContent ReadDataFile(const QString &path);
+DataFileContent ReadDataFile(const QString &path, bool withHeads = false);
 
 // Removes what an interrupted save can leave beside the data file: its own name followed by a
 // dot and six letters or digits, as QSaveFile names its temporary files.

@@ -48,17 +48,6 @@ QByteArray NameList::lowerText(int row) const
   return LowerCp1250(nameView(row));
 }
 
-quint64 NameList::headOf(QByteArrayView name)
-{
-  unsigned char bytes[sizeof(quint64)] = {};
-  const qsizetype n = std::min<qsizetype>(name.size(), sizeof bytes);
-  for (qsizetype i = 0; i < n; ++i)
-    bytes[i] = uchar(LowerCp1250(name[i]));
-  quint64 head;
-  std::memcpy(&head, bytes, sizeof head);
-  return head;
-}
-
 void NameList::fill(const QList<QByteArray> &names)
 {
   own = RecordList(names);
@@ -123,6 +112,22 @@ void radixSort(quint64 *begin, quint64 *end, int shift = 56)
 
 NameList::Sorted NameList::sortNames(const RecordList &records, bool wholeRecords)
 {
+  const Slot slotCount = records.slotCount();
+  const Slot half = slotCount >= TwoPartsMinimumItems ? slotCount / 2 : slotCount;
+  NameHeads heads;
+  heads.collation.resize(slotCount);
+  heads.lower.resize(slotCount);
+  const auto headsOfPart = [&](int i) {
+    for (Slot s = i == 0 ? 0 : half, to = i == 0 ? half : slotCount; s < to; ++s)
+      if (records.has(s))
+        heads.set(s, nameIn(records, s, wholeRecords));
+  };
+  InTwoParts(headsOfPart, half < slotCount);
+  return sortNames(records, wholeRecords, std::move(heads));
+}
+
+NameList::Sorted NameList::sortNames(const RecordList &records, bool wholeRecords, NameHeads heads)
+{
   // Fresh memory is most of what a large list costs, so there is little of it: each item is a
   // record's slot and a search head, 12 bytes, and the sort works on one 8-byte row per record:
   // the head of the name's collation key in the high bits, the slot in the low ones. Names whose
@@ -130,6 +135,7 @@ NameList::Sorted NameList::sortNames(const RecordList &records, bool wholeRecord
   // order (the slot's).
   const auto nameOf = [&](Slot s) { return nameIn(records, s, wholeRecords); };
   const Slot slotCount = records.slotCount();
+  Q_ASSERT(heads.collation.size() == slotCount && heads.lower.size() == slotCount);
   const int slotBits = std::max(1, int(std::bit_width(quint64(slotCount))));
   const quint64 slotMask = (quint64(1) << slotBits) - 1;
   const auto less = [&](quint64 a, quint64 b) {
@@ -138,47 +144,65 @@ NameList::Sorted NameList::sortNames(const RecordList &records, bool wholeRecord
     const int c = CollationCompare(nameOf(Slot(a & slotMask)), nameOf(Slot(b & slotMask)));
     return c != 0 ? c < 0 : a < b;
   };
-  // A long list is sorted in two halves of the slots at once, then merged: the order is total
-  // (equal names by slot), so the result is the same.
+  // A long list is sorted in two halves of the slots at once, then merged from both ends at
+  // once: the order is total (equal names by slot), so the result is the same.
   const Slot half = slotCount >= TwoPartsMinimumItems ? slotCount / 2 : slotCount;
-  LargeVector<quint64> parts[2];
-  LargeVector<quint64> headBySlot(slotCount);
+  const bool atOnce = half < slotCount;
+  // Each slot's collation head becomes its row, in place; a part's rows end up at its start.
+  LargeVector<quint64> &rows = heads.collation;
+  size_t counts[2] = {};
   const auto sortPart = [&](int i) {
     const Slot from = i == 0 ? 0 : half;
     const Slot to = i == 0 ? half : slotCount;
-    LargeVector<quint64> &order = parts[i];
-    order.reserve(to - from);
-    for (Slot s = from; s < to; ++s) {
-      if (!records.has(s))
-        continue;
-      const QByteArrayView name = nameOf(s);
-      order.push_back((CollationHead(name) >> slotBits) << slotBits | s);
-      headBySlot[s] = headOf(name);
-    }
+    quint64 *const begin = rows.data() + from;
+    quint64 *end = begin;
+    for (Slot s = from; s < to; ++s)
+      if (records.has(s))
+        *end++ = (rows[s] >> slotBits) << slotBits | s;
+    counts[i] = size_t(end - begin);
     // By the rows' values first: heads, then slots. Rows of one head are then neighbours, and
     // only they need their names compared.
-    radixSort(order.data(), order.data() + order.size());
-    for (auto run = order.begin(); run != order.end();) {
-      const auto next = std::find_if(run, order.end(), [&](quint64 v) { return (v >> slotBits) != (*run >> slotBits); });
+    radixSort(begin, end);
+    for (quint64 *run = begin; run != end;) {
+      quint64 *const next = std::find_if(run, end, [&](quint64 v) { return (v >> slotBits) != (*run >> slotBits); });
       if (next - run > 1)
         std::sort(run, next, less);
       run = next;
     }
   };
-  InTwoParts(sortPart, half < slotCount);
+  InTwoParts(sortPart, atOnce);
 
   Sorted sorted;
-  sorted.items.resize(parts[0].size() + parts[1].size());
-  const LargeVector<quint64> &first = parts[0], &second = parts[1];
-  for (size_t i = 0, j = 0, k = 0; k < sorted.items.size(); ++k) {
-    const bool fromSecond = i == first.size() || (j < second.size() && less(second[j], first[i]));
-    sorted.items[k] = Slot((fromSecond ? second[j++] : first[i++]) & slotMask);
-  }
-  for (LargeVector<quint64> &part : parts)
-    LargeVector<quint64>().swap(part);
-  sorted.heads.resize(sorted.items.size());
-  for (size_t i = 0; i < sorted.items.size(); ++i)
-    sorted.heads[i] = headBySlot[sorted.items[i]];
+  const quint64 *const first = rows.data();
+  const quint64 *const second = rows.data() + half;
+  const size_t total = counts[0] + counts[1];
+  const size_t frontCount = total / 2;
+  sorted.items.resize(total);
+  const auto mergeHalf = [&](int i) {
+    Slot *const items = sorted.items.data();
+    if (i == 0) {
+      // The smallest rows, from the front.
+      for (size_t a = 0, b = 0, k = 0; k < frontCount; ++k) {
+        const bool fromSecond = a == counts[0] || (b < counts[1] && less(second[b], first[a]));
+        items[k] = Slot((fromSecond ? second[b++] : first[a++]) & slotMask);
+      }
+    } else {
+      // The largest rows, from the back.
+      for (size_t a = counts[0], b = counts[1], k = total; k > frontCount; --k) {
+        const bool fromFirst = b == 0 || (a > 0 && less(second[b - 1], first[a - 1]));
+        items[k - 1] = Slot((fromFirst ? first[--a] : second[--b]) & slotMask);
+      }
+    }
+  };
+  InTwoParts(mergeHalf, atOnce);
+  // The list's heads take the rows' memory: fresh memory costs more than the copy.
+  const auto headsHalf = [&](int i) {
+    for (size_t k = i == 0 ? 0 : frontCount, to = i == 0 ? frontCount : total; k < to; ++k)
+      rows[k] = heads.lower[sorted.items[k]];
+  };
+  InTwoParts(headsHalf, atOnce);
+  rows.resize(total);
+  sorted.heads = std::move(rows);
   return sorted;
 }
 
@@ -190,7 +214,7 @@ int NameList::insertItem(QByteArrayView name, Slot slot)
   });
   const int row = int(at - items.begin());
   beginInsertRows({}, row, row);
-  heads.insert(heads.begin() + row, headOf(name));
+  heads.insert(heads.begin() + row, LowerHead(name));
   items.insert(at, slot);
   endInsertRows();
   return row;

@@ -41,6 +41,8 @@ public:
     LargeVector<quint64> heads;
   };
   static Sorted sortNames(const RecordList &records, bool wholeRecords);
+  // The same with the heads of the records' names, by slot, taken already.
+  static Sorted sortNames(const RecordList &records, bool wholeRecords, NameHeads heads);
 
   // Replaces all items with these names (held by the list itself), sorting once.
   void fill(const QList<QByteArray> &names);
@@ -64,7 +66,6 @@ public:
   bool hasNameIgnoringCase(QByteArrayView name) const;
 
 private:
-  static quint64 headOf(QByteArrayView name);  // its first 8 bytes lower-cased, zero-padded
   static QByteArrayView nameIn(const RecordList &records, Slot slot, bool wholeRecords);
   QByteArrayView nameOf(Slot slot) const { return nameIn(*source, slot, wholeRecords); }
   int insertItem(QByteArrayView name, Slot slot);

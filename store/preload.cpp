@@ -4,6 +4,7 @@
 
 #include <new>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -39,8 +40,9 @@ void StartPreload(const QString &path)
     try {
       auto entries = std::make_unique<PreloadedEntries>();
       RemoveStaleTemporaryFiles(path);
-      entries->content = ReadDataFile(path);
-      entries->sorted = NameList::sortNames(entries->content.records, false);
+      entries->content = ReadDataFile(path, true);
+      entries->sorted =
+          NameList::sortNames(entries->content.records, false, std::exchange(entries->content.heads, {}));
       p.result = std::move(entries);
     } catch (const std::bad_alloc &) {
     }

@@ -1,6 +1,21 @@
 #include "recordlist.h"
 
+#include "cp1250.h"
+
 #include <QtGlobal>
+
+void NameHeads::add(QByteArrayView name)
+{
+  collation.emplace_back();
+  lower.emplace_back();
+  set(collation.size() - 1, name);
+}
+
+void NameHeads::set(size_t slot, QByteArrayView name)
+{
+  collation[slot] = CollationHead(name);
+  lower[slot] = LowerHead(name);
+}
 
 RecordList::RecordList(const QList<QByteArray> &records)
 {

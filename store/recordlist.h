@@ -11,6 +11,17 @@
 
 #include <cstdint>
 
+// The first bytes of each record's name as numbers, by slot: its CollationHead and its LowerHead.
+// The name list sorts and searches by them; the data file's reader takes them while each line
+// is still in the cache, where a later pass would fetch every record from memory again.
+struct NameHeads {
+  LargeVector<quint64> collation;
+  LargeVector<quint64> lower;
+
+  void add(QByteArrayView name);  // as the next slot's
+  void set(size_t slot, QByteArrayView name);
+};
+
 class RecordList {
 public:
   using Slot = quint32;

@@ -1,4 +1,6 @@
+#include "cp1250.h"
 #include "datafile.h"
+#include "entryrecord.h"
 #include "twoparts.h"
 #include "tst_tmpfs.h"
 #include "test_files.h"
@@ -24,6 +26,8 @@ private slots:
   void read();
   void readLargeInTwoParts_data();
   void readLargeInTwoParts();
+  void readInSmallPieces_data();
+  void readInSmallPieces();
   void write_data();
   void write();
   void roundTrip();
@@ -147,6 +151,63 @@ void TestDataFile::readLargeInTwoParts()
     QCOMPARE(content.records.toList(), expected);
     for (const QByteArray &record : content.records)
       QCOMPARE(record.constData()[record.size()], '\0');
+  }
+}
+
+// Each piece is split as it arrives, and a second part from its first line start on: wherever
+// the pieces' and the parts' edges fall, the records are those of a plain split, and the heads
+// taken on the way are those of their names.
+void TestDataFile::readInSmallPieces_data()
+{
+  QTest::addColumn<QByteArray>("data");
+  QTest::newRow("one byte") << QByteArray("a");
+  QTest::newRow("CR LF") << QByteArray("ab\r\ncd\r\nef\r\n");
+  QTest::newRow("CR") << QByteArray("ab\rcd\ref\r");
+  QTest::newRow("LF CR") << QByteArray("ab\n\rcd\n\r");
+  QTest::newRow("CR CR LF") << QByteArray("a\r\r\nb\r\r\nc");
+  QTest::newRow("empty lines") << QByteArray("\r\n\r\n\n\n\r\r");
+  QTest::newRow("long line") << QByteArray("x\r\n") + QByteArray(40, 'y') + "\r\nz";
+  QTest::newRow("marks") << QByteArray("Ab\xEC" "c\xEC\r\n\xEC" "x\r\nabcdefghijkl\xEC\r\nZ\xA5\xEC\r\n");
+  QTest::newRow("NUL") << QByteArray("ab\r\ncd\0ef\r\ngh", 13);
+  QTest::newRow("NUL after CR") << QByteArray("ab\r\0\ncd", 7);
+  QTest::newRow("NUL last") << QByteArray("ab\r\ncd\r\n\0", 9);
+}
+
+void TestDataFile::readInSmallPieces()
+{
+  QFETCH(QByteArray, data);
+  QTemporaryDir dir;
+  const QString path = dir.filePath("Vorlyx.DAT");
+  const qsizetype pieces = ReadPieceBytes;
+  const long long parts = TwoPartsMinimumBytes;
+  for (const long long twoPartsFrom : {qsizetype(1) << 30, qsizetype(1)}) {
+    // A few bytes before the data move the middle across it.
+    for (const QByteArray &before : {QByteArray(), QByteArray("p"), QByteArray("pp\n"), QByteArray("ppp\r")}) {
+      const QByteArray bytes = before + data;
+      writeBytes(path, bytes);
+      bool cut = false;
+      const Lines expected = SplitDataLines(bytes, &cut);
+      for (const qsizetype piece : {1, 2, 3, 5, 64}) {
+        TwoPartsMinimumBytes = twoPartsFrom;
+        ReadPieceBytes = piece;
+        const DataFileContent content = ReadDataFile(path, true);
+        ReadPieceBytes = pieces;
+        TwoPartsMinimumBytes = parts;
+        const QByteArray where = before + " in pieces of " + QByteArray::number(piece) +
+                                 (twoPartsFrom == 1 ? " in two parts" : "");
+        QVERIFY2(content.status == (cut ? DataFileContent::CutAtNul : DataFileContent::Read), where);
+        QVERIFY2(content.records.toList() == expected, where);
+        QCOMPARE(content.heads.collation.size(), size_t(expected.size()));
+        QCOMPARE(content.heads.lower.size(), size_t(expected.size()));
+        for (qsizetype i = 0; i < expected.size(); ++i) {
+          const QByteArray name = EntryName(expected[i]);
+          QVERIFY2(content.heads.collation[size_t(i)] == CollationHead(name), where + ": " + name);
+          QVERIFY2(content.heads.lower[size_t(i)] == LowerHead(name), where + ": " + name);
+        }
+        for (const QByteArray &record : content.records)
+          QCOMPARE(record.constData()[record.size()], '\0');
+      }
+    }
   }
 }
 

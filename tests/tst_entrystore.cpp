@@ -994,6 +994,9 @@ void TestEntryStore::preloadedFileIsTheOneLoaded()
   QVERIFY(!QFile::exists(k.path + QStringLiteral(".aB3xYz")));
   QCOMPARE(k.listed(), (QStringList{"", "A", "a", "a", "b"}));
   QCOMPARE(k.itemsMismatch(), QString());
+  // The search's heads came with the records too.
+  k.store.SearchKeyUp(QStringLiteral("B"));
+  QCOMPARE(k.store.SelectedIndex(), 4);
   k.show(QStringLiteral("A"));
   QCOMPARE(k.view.memo, QStringList{"2"});
   k.view.setMemoLines({"2b"});

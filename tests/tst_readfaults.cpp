@@ -1,6 +1,6 @@
 // Failures of the system calls behind reading the data file, made to happen for real: this
 // program's own open() and read() (and pread()) stand in front of the C library's and fail on request for
-// the data file only.
+// the data file only; its fstat() may tell a size that is out of date.
 
 #include "datafile.h"
 #include "entrystore.h"
@@ -11,11 +11,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdarg>
 #include <cstring>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -24,6 +26,7 @@ int openErrno = 0;     // errno for the next open() of the data file
 int readErrno = 0;     // errno for read() from it
 off_t readFailsFrom = 0;  // pread() fails at this offset and after
 int dataFd = -1;
+off_t sizeShortBy = 0;  // fstat() of the data file tells this much less than there is
 
 bool isDataFile(const char *path)
 {
@@ -68,6 +71,7 @@ extern "C" {
 using OpenFn = int (*)(const char *, int, ...);
 using ReadFn = ssize_t (*)(int, void *, size_t);
 using PreadFn = ssize_t (*)(int, void *, size_t, off_t);
+using FstatFn = int (*)(int, struct stat *);
 
 int open(const char *path, int flags, ...)
 {
@@ -112,6 +116,16 @@ ssize_t pread64(int fd, void *buffer, size_t size, off_t offset)
   return preadFaulty("pread64", real, fd, buffer, size, offset);
 }
 
+// The file grew after its size was looked at.
+int fstat(int fd, struct stat *st)
+{
+  static FstatFn real = reinterpret_cast<FstatFn>(dlsym(RTLD_NEXT, "fstat"));
+  const int result = real(fd, st);
+  if (result == 0 && fd == dataFd)
+    st->st_size -= std::min(sizeShortBy, st->st_size);
+  return result;
+}
+
 }  // extern "C"
 
 namespace {
@@ -140,11 +154,14 @@ private slots:
   {
     openErrno = readErrno = 0;
     readFailsFrom = 0;
+    sizeShortBy = 0;
     dataFd = -1;
   }
   void failures_data();
   void failures();
   void tooLargeIsUnreadable();
+  void grownSinceLookedAt_data();
+  void grownSinceLookedAt();
 };
 
 void TestReadFaults::failures_data()
@@ -219,6 +236,39 @@ void TestReadFaults::tooLargeIsUnreadable()
   const DataFileContent content = ReadDataFile(path);
   QCOMPARE(content.status, DataFileContent::Unreadable);
   QVERIFY(content.records.isEmpty());
+}
+
+// A file that grew between the look at its size and the read is read whole, in one part or two.
+void TestReadFaults::grownSinceLookedAt_data()
+{
+  QTest::addColumn<QByteArray>("bytes");
+  QTest::addColumn<int>("grownBy");
+  const QByteArray lines("a\xEC\r\nb\xEC\r\nc\xEC");
+  const QByteArray large = QByteArray(2 * TwoPartsMinimumBytes, 'x') + "\r\n" + lines;
+  for (const int grown : {1, 3, 4000}) {
+    QTest::addRow("small file, %d bytes more", grown) << lines.repeated(500) << grown;
+    QTest::addRow("large file, %d bytes more", grown) << large << grown;
+  }
+}
+
+void TestReadFaults::grownSinceLookedAt()
+{
+  QFETCH(QByteArray, bytes);
+  QFETCH(int, grownBy);
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("Vorlyx.DAT"));
+  {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+  }
+  sizeShortBy = grownBy;
+  const DataFileContent content = ReadDataFile(path, true);
+  cleanup();
+  QCOMPARE(int(content.status), int(DataFileContent::Read));
+  const QList<QByteArray> lines = SplitDataLines(bytes);
+  QCOMPARE(content.records.toList(), lines);
+  QCOMPARE(content.heads.lower.size(), size_t(lines.size()));
 }
 
 QTEST_GUILESS_MAIN(TestReadFaults)

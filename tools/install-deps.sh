@@ -9,6 +9,7 @@ packages=(
   pulseaudio pulseaudio-utils  # the audio tests' private sound server; pactl, parec
   xvfb xauth x11-utils openbox
   xdotool                 # finds and drives windows from scripts
+  libxdamage-dev          # the start benchmark watches the X server paint the window
   at-spi2-core dbus-daemon  # a private accessibility bus: Qt sends accessibility events only with one
   desktop-file-utils      # checks the package's launcher entry
   fonts-liberation        # metric stand-in for Arial

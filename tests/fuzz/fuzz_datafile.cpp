@@ -3,6 +3,7 @@
 // gives the same records.
 #include "datafile.h"
 #include "fuzzcheck.h"
+#include "twoparts.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,6 +11,7 @@
 #include <QTemporaryDir>
 
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -88,6 +90,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
   FUZZ_CHECK(first.status == (dataAfterNul ? DataFileContent::CutAtNul : DataFileContent::Read));
   FUZZ_CHECK(first.records.toList() == lines);
   checkRecords(first.records.toList());
+  // Read in tiny pieces and in two parts, the edges of both fall everywhere in the data.
+  const qsizetype pieceBytes = std::exchange(ReadPieceBytes, 1 + qsizetype(size % 5));
+  const long long twoPartsBytes = std::exchange(TwoPartsMinimumBytes, 1);
+  const DataFileContent pieces = ReadDataFile(loaded, true);
+  ReadPieceBytes = pieceBytes;
+  TwoPartsMinimumBytes = twoPartsBytes;
+  FUZZ_CHECK(pieces.status == first.status);
+  FUZZ_CHECK(pieces.records.toList() == lines);
+  FUZZ_CHECK(pieces.heads.lower.size() == size_t(lines.size()));
+  checkRecords(pieces.records.toList());
 
   const QString saved = scratch().filePath(QStringLiteral("saved.dat"));
   FUZZ_CHECK(WriteDataFile(saved, first.records) == DataFileWrite::Written);
