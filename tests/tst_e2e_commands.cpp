@@ -2,6 +2,7 @@
 // in the dialogs, the popup menu on a right click, and the picture buttons clicked.
 
 #include "e2e_fixture.h"
+#include "info.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -81,6 +82,8 @@ private slots:
   void rightClickOpensMenu();
   void keysOpenMenu_data();
   void keysOpenMenu();
+  void keysForButtonOnlyCommands_data();
+  void keysForButtonOnlyCommands();
 
   void buttonPressedWhileItsDialogIsOpen_data();
   void buttonPressedWhileItsDialogIsOpen();
@@ -319,6 +322,50 @@ void TestE2eCommands::rightClickOpensMenu()
   QCOMPARE(SelectedName(w), QStringLiteral("Alfa"));
   QCOMPARE(p.fileBytes(), TwoEntries);
   QCOMPARE(w._ZAPISZ->GlyphNum(), 0);
+}
+
+void TestE2eCommands::keysForButtonOnlyCommands_data()
+{
+  QTest::addColumn<QString>("field");
+  QTest::addColumn<int>("key");
+  QTest::addColumn<Qt::KeyboardModifiers>("mods");
+  QTest::addColumn<bool>("about");  // else: minimised
+  for (const char *f : {"_SZUKAJ", "_LISTA", "_NAZWA", "_TRESC"}) {
+    QTest::addRow("Ctrl+F1 in %s", f) << f << int(Qt::Key_F1) << Qt::KeyboardModifiers(Qt::ControlModifier) << true;
+    QTest::addRow("Alt+F9 in %s", f) << f << int(Qt::Key_F9) << Qt::KeyboardModifiers(Qt::AltModifier) << false;
+  }
+}
+
+// About and Minimise, which the menu lacks, answer keys of their own in every field; the field
+// never sees the key.
+void TestE2eCommands::keysForButtonOnlyCommands()
+{
+  QFETCH(QString, field);
+  QFETCH(int, key);
+  QFETCH(Qt::KeyboardModifiers, mods);
+  QFETCH(bool, about);
+  Program p(TwoEntries);
+  TForm1 &w = p.w();
+  QVERIFY(p.show());
+  QWidget *target = ::field(w, field);
+  QVERIFY(target);
+  target->setFocus(Qt::OtherFocusReason);
+  KeySpy spy(target);
+  bool aboutShown = false;
+  QTimer poll;
+  connect(&poll, &QTimer::timeout, [&] {
+    if (Form4 && QApplication::activeModalWidget() == Form4 && Form4->isVisible()) {
+      aboutShown = true;
+      Form4->done(0);
+    }
+  });
+  poll.start(5);
+
+  Press(target, Qt::Key(key), mods);
+  QCOMPARE(spy.keys, QList<int>{});
+  QCOMPARE(aboutShown, about);
+  QCOMPARE(w.isMinimized(), !about);
+  QCOMPARE(p.fileBytes(), TwoEntries);
 }
 
 void TestE2eCommands::keysOpenMenu_data()

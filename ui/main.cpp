@@ -281,6 +281,9 @@ void TForm1::createPopupMenu()
   c.Zaznaczwszystko1Click = [this] { Zaznaczwszystko1Click(); };
   c.Pomoc1Click = [this] { Pomoc1Click(); };
   PopupMenu1 = new PopupMenu(PopupMenu1Items(c), this);
+  // About and Minimise have a picture button only; these keys are their keyboard road.
+  PopupMenu1->setKeyCommands({{0x4070 /* Ctrl+F1 */, [this] { _ABOUTClick(); }},
+                              {0x8078 /* Alt+F9 */, [this] { _MINIClick(); }}});
 
   const QList<QWidget *> carriers = {_TLO, _NOWY, Image2, _ZAPISZ, Image8, Image9, Image10, Image11,
                                      Image12, _USUN, _KOPIUJ, _WYTNIJ, _WKLEJ, _LOGO, _ABOUT, _MINI,

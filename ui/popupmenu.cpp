@@ -245,6 +245,17 @@ std::vector<MenuItem> PopupMenu1Items(const MainCommands &c) {
   };
 }
 
+void PopupMenu::setKeyCommands(std::vector<std::pair<int, std::function<void()>>> commands) {
+  keyCommands = std::move(commands);
+}
+
+const std::function<void()> *PopupMenu::keyCommand(int shortCut) const {
+  for (const auto &[key, command] : keyCommands)
+    if (key == shortCut)
+      return &command;
+  return nullptr;
+}
+
 int ShortCutOf(const QKeyEvent *e) {
   const int vk = virtualKey(e->key());
   if (vk == 0)
@@ -313,9 +324,19 @@ bool ShortcutDispatch::eventFilter(QObject *watched, QEvent *event) {
       menu->popup(menuSpot(w));
     return true;
   }
-  const auto chain = matchFor(w, ShortCutOf(ke));
-  if (chain.empty())
-    return false;
+  const int shortCut = ShortCutOf(ke);
+  const auto chain = matchFor(w, shortCut);
+  if (chain.empty()) {
+    // Only where no menu item has the key: the items' shortcuts come first.
+    PopupMenu *menu = shortCut ? menuFor(w) : nullptr;
+    const std::function<void()> *command = menu ? menu->keyCommand(shortCut) : nullptr;
+    if (!command)
+      return false;
+    ke->accept();
+    if (type == QEvent::KeyPress && !ke->isAutoRepeat())
+      (*command)();
+    return true;
+  }
   // Claiming the override keeps the widget's own shortcuts (undo, select all) and any
   // QShortcut away from our keys; the press then comes and is consumed below.
   ke->accept();

@@ -17,6 +17,7 @@
 #include <QPointer>
 #include <QString>
 #include <functional>
+#include <utility>
 #include <vector>
 
 class QMenu;
@@ -54,11 +55,17 @@ public:
   void attachTo(QWidget *w);
   static PopupMenu *of(const QWidget *w);
 
+  // Keys for commands that have a picture button but no menu item, so that the keyboard
+  // reaches them too; they act where the menu's shortcuts act and are never shown.
+  void setKeyCommands(std::vector<std::pair<int, std::function<void()>>> commands);
+  const std::function<void()> *keyCommand(int shortCut) const;
+
 private:
   void addItems(QMenu *to, const std::vector<MenuItem> &items,
                 std::vector<const MenuItem *> chain);
 
   std::vector<MenuItem> root;
+  std::vector<std::pair<int, std::function<void()>>> keyCommands;
   QMenu *qmenu;
   std::vector<QPointer<QWidget>> attached;
 };
