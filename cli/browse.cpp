@@ -1,0 +1,341 @@
+#include "browse.h"
+
+#include "bytebuffer.h"
+#include "cp1250.h"
+#include "datafile.h"
+#include "entryrecord.h"
+#include "listorder.h"
+#include "twoparts.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstring>
+
+#if defined(__SSE2__) || defined(_M_X64)
+#define KWILLO_SSE2
+#include <emmintrin.h>
+#endif
+
+Exit TellScanProblem(const DataScan &scan, const QString &path, bool forWriting)
+{
+  switch (scan.status) {
+  case DataScan::Read:
+  case DataScan::Missing:
+    return Done;
+  case DataScan::Unreadable:
+    Tell(QStringLiteral("Nie można odczytać pliku danych %1: %2.")
+             .arg(path, scan.error ? QString::fromLocal8Bit(std::strerror(scan.error))
+                                   : QStringLiteral("to nie jest zwykły plik")));
+    break;
+  case DataScan::TooLarge:
+    Tell(QStringLiteral("Plik danych %1 ma ponad %2 MiB; program takich plików nie wczytuje.")
+             .arg(path)
+             .arg(MaxDataFileSize >> 20));
+    break;
+  case DataScan::CutAtNul:
+    Tell(forWriting ? QStringLiteral("Plik danych %1 jest uszkodzony: bajt NUL na pozycji %2 ukrywa dalszą część "
+                                     "pliku. Nic nie zapisano, aby nie stracić tego, co jest za nim.")
+                          .arg(path)
+                          .arg(scan.nulAt)
+                    : QStringLiteral("Plik danych %1 jest uszkodzony: bajt NUL na pozycji %2 ukrywa dalszą część "
+                                     "pliku; wpisy za nim pominięto.")
+                          .arg(path)
+                          .arg(scan.nulAt));
+    break;
+  }
+  return Refused;
+}
+
+void TellNoSuchEntry(const QByteArray &name)
+{
+  Tell(QStringLiteral("Nie ma wpisu o nazwie „%1”.").arg(Cp1250ToUnicode(name)));
+}
+
+namespace {
+
+bool entriesUsable(const DataScan &scan)
+{
+  return scan.status == DataScan::Read || scan.status == DataScan::Missing || scan.status == DataScan::CutAtNul;
+}
+
+inline void prefetch(const void *p)
+{
+#if defined(__GNUC__)
+  __builtin_prefetch(p);
+#else
+  Q_UNUSED(p);
+#endif
+}
+
+QByteArrayView nameOf(QByteArrayView record)
+{
+  const void *mark = record.isEmpty() ? nullptr : std::memchr(record.data(), EntryMark, size_t(record.size()));
+  return mark ? record.first(static_cast<const char *>(mark) - record.data()) : record;
+}
+
+// The lower-cased text found in bytes whatever their letter case. Where the text's first and last
+// letters each have two forms at the most (as all letters have), places whose first and last
+// bytes fit are looked for 16 at a time; otherwise, and for what is left at the end, a
+// Boyer-Moore-Horspool search over the lower-cased bytes.
+class FoldedSearch {
+public:
+  explicit FoldedSearch(QByteArrayView text) : needle(LowerCp1250(text))
+  {
+    for (int b = 0; b < 256; ++b)
+      lower[size_t(b)] = uchar(LowerCp1250(char(b)));
+    const size_t m = size_t(needle.size());
+    shift.fill(m);
+    for (size_t i = 0; i + 1 < m; ++i)
+      for (int b = 0; b < 256; ++b)
+        if (lower[size_t(b)] == uchar(needle[qsizetype(i)]))
+          shift[size_t(b)] = m - 1 - i;
+#ifdef KWILLO_SSE2
+    wide = m > 0 && formsOf(needle.front(), first) && formsOf(needle.back(), last);
+#endif
+  }
+
+  // The first place in [from, end) where the text stands, or `end`.
+  const char *find(const char *from, const char *end) const
+  {
+    const qsizetype m = needle.size();
+    if (m == 0)
+      return from;
+    const char *p = from;
+#ifdef KWILLO_SSE2
+    if (wide) {
+      for (; end - p >= 16 + m - 1; p += 16) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + m - 1));
+        const __m128i fits = _mm_and_si128(_mm_or_si128(_mm_cmpeq_epi8(a, first[0]), _mm_cmpeq_epi8(a, first[1])),
+                                           _mm_or_si128(_mm_cmpeq_epi8(b, last[0]), _mm_cmpeq_epi8(b, last[1])));
+        for (unsigned mask = unsigned(_mm_movemask_epi8(fits)); mask != 0; mask &= mask - 1) {
+          const char *at = p + std::countr_zero(mask);
+          if (matchesAt(at))
+            return at;
+        }
+      }
+    }
+#endif
+    const uchar lastByte = uchar(needle[m - 1]);
+    for (; end - p >= m; p += shift[uchar(p[m - 1])]) {
+      if (lower[uchar(p[m - 1])] == lastByte && matchesAt(p))
+        return p;
+    }
+    return end;
+  }
+  bool in(QByteArrayView bytes) const { return find(bytes.begin(), bytes.end()) != bytes.end(); }
+
+private:
+  bool matchesAt(const char *p) const
+  {
+    for (qsizetype i = 0; i < needle.size(); ++i)
+      if (lower[uchar(p[i])] != uchar(needle[i]))
+        return false;
+    return true;
+  }
+
+#ifdef KWILLO_SSE2
+  // The bytes whose lower case is `c`, as two patterns (the same twice for one); false for more.
+  bool formsOf(char c, __m128i (&forms)[2]) const
+  {
+    QByteArray bytes;
+    for (int b = 0; b < 256; ++b)
+      if (lower[size_t(b)] == uchar(c))
+        bytes.append(char(b));
+    if (bytes.isEmpty() || bytes.size() > 2)
+      return false;
+    forms[0] = _mm_set1_epi8(bytes.front());
+    forms[1] = _mm_set1_epi8(bytes.back());
+    return true;
+  }
+
+  bool wide = false;
+  __m128i first[2];
+  __m128i last[2];
+#endif
+  QByteArray needle;
+  std::array<uchar, 256> lower;
+  std::array<size_t, 256> shift;
+};
+
+// The lines of a record's body, as EntryBodyLines finds them, without copying them.
+template <typename Line>
+void forEachBodyLine(QByteArrayView record, Line line)
+{
+  const char *end = record.data() + record.size();
+  const char *start = static_cast<const char *>(record.isEmpty() ? nullptr : std::memchr(record.data(), EntryMark, size_t(record.size())));
+  while (start) {
+    ++start;
+    const char *mark = static_cast<const char *>(std::memchr(start, EntryMark, size_t(end - start)));
+    if (!mark)
+      break;
+    line(QByteArrayView(start, mark - start));
+    start = mark;
+  }
+}
+
+}  // namespace
+
+Exit ListNames(const QString &path, const QByteArray *prefix)
+{
+  const QByteArray lowerPrefix = prefix ? LowerCp1250(*prefix) : QByteArray();
+  const auto beginsWithPrefix = [&](const char *name, size_t size) {
+    if (size < size_t(lowerPrefix.size()))
+      return false;
+    for (qsizetype i = 0; i < lowerPrefix.size(); ++i)
+      if (LowerCp1250(name[i]) != lowerPrefix[i])
+        return false;
+    return true;
+  };
+  // The names go into one buffer: the first part's from its start on, the second's from its end
+  // back. A part's names take no more bytes than its lines, so the file's size is room enough;
+  // the memory is only reserved, and what is never touched costs nothing. Each name's collation
+  // head is taken while the name is at hand.
+  QByteArray buffer;
+  char *text = nullptr;
+  size_t filled[2] = {0, 0};
+  LargeVector<NamePlace> places[2];
+  LargeVector<quint64> heads[2];
+  const auto opened = [&](qint64 size) {
+    buffer = LargeBuffer(size + 1);
+    text = buffer.data();
+    filled[1] = size_t(size + 1);
+    for (int part = 0; part < 2; ++part) {
+      places[part].reserve(size_t(size / 64));
+      heads[part].reserve(size_t(size / 64));
+    }
+  };
+  const DataScan scan = ScanDataFile(path, true, [&](int part, const char *begin, const char *end) {
+    return ForEachDataLine(begin, end, [&](const char *start, const char *stop) {
+      const QByteArrayView name = nameOf(QByteArrayView(start, stop - start));
+      if (prefix && !beginsWithPrefix(start, size_t(name.size())))
+        return true;
+      const size_t at = part == 0 ? filled[0] : filled[1] - size_t(name.size());
+      std::memcpy(text + at, start, size_t(name.size()));
+      filled[part] = part == 0 ? at + size_t(name.size()) : at;
+      places[part].push_back({quint32(at), quint32(name.size())});
+      heads[part].push_back(CollationHead(name));
+      return true;
+    });
+  }, opened);
+  const Exit problem = TellScanProblem(scan, path, false);
+  if (!entriesUsable(scan))
+    return problem;
+  if (scan.secondPartCounts) {
+    places[0].insert(places[0].end(), places[1].begin(), places[1].end());
+    heads[0].insert(heads[0].end(), heads[1].begin(), heads[1].end());
+  }
+  LargeVector<NamePlace>().swap(places[1]);
+  LargeVector<quint64>().swap(heads[1]);
+  const LargeVector<quint32> order = ListOrder(text, places[0], heads[0]);
+  LargeVector<quint64>().swap(heads[0]);
+
+  // Turned into UTF-8 in two halves at once. The list's order goes all over the names, so the
+  // places and names a few rows ahead are asked for before they are needed.
+  const NamePlace *place = places[0].data();
+  const size_t count = order.size();
+  const size_t half = count >= size_t(TwoPartsMinimumItems) ? count / 2 : count;
+  // The room each half could need, asked for at once: 3 bytes a character at the most.
+  const qsizetype nameBytes = qsizetype(filled[0] + (buffer.size() - filled[1]));
+  Utf8Lines lines[2];
+  InTwoParts([&](int part) {
+    lines[part].reserve(3 * nameBytes + qsizetype(count) + 8);
+    const size_t to = part == 0 ? half : count;
+    for (size_t i = part == 0 ? 0 : half; i < to; ++i) {
+      if (i + 32 < to)
+        prefetch(place + order[i + 32]);
+      if (i + 16 < to)
+        prefetch(text + place[order[i + 16]].at);
+      lines[part].line(QByteArrayView(text + place[order[i]].at, place[order[i]].size));
+    }
+  }, half < count);
+  Output out;
+  out.write(lines[0].view());
+  out.write(lines[1].view());
+  if (!out.finish())
+    return Refused;
+  return prefix && count == 0 ? Refused : problem;
+}
+
+Exit ShowEntry(const QString &path, const QByteArray &name)
+{
+  // The first record of the name in each part; the first part's comes first in the file.
+  QByteArray found[2];
+  bool has[2] = {false, false};
+  const size_t n = size_t(name.size());
+  const DataScan scan = ScanDataFile(path, true, [&](int part, const char *begin, const char *end) {
+    return ForEachDataLine(begin, end, [&](const char *start, const char *stop) {
+      const size_t size = size_t(stop - start);
+      if (size < n || std::memcmp(start, name.constData(), n) != 0 || (size > n && start[n] != EntryMark))
+        return true;
+      found[part] = QByteArray(start, qsizetype(size));
+      has[part] = true;
+      return false;
+    });
+  });
+  const Exit problem = TellScanProblem(scan, path, false);
+  if (!entriesUsable(scan))
+    return problem;
+  const int part = has[0] ? 0 : has[1] && scan.secondPartCounts ? 1 : -1;
+  if (part < 0) {
+    TellNoSuchEntry(name);
+    return Refused;
+  }
+  Output out;
+  for (const QByteArray &line : EntryBodyLines(found[part]))
+    out.line(line);
+  return out.finish() ? problem : Refused;
+}
+
+Exit FindText(const QString &path, const QByteArray &text)
+{
+  // No line holds a line end.
+  if (text.contains('\r') || text.contains('\n'))
+    return Refused;
+  const FoldedSearch search(text);
+  // The first part's lines go out as they are found; the second part's wait in memory for the
+  // first part to end (for a text that most entries hold, about as much as that part's text).
+  Output out;
+  Utf8Lines later;
+  bool any[2] = {false, false};
+  QList<QByteArrayView> hits[2];
+  // Found anywhere in a record, the text counts only within its name or one body line.
+  const auto showMatches = [&](int part, QByteArrayView record, auto &sink) {
+    hits[part].clear();
+    forEachBodyLine(record, [&](QByteArrayView line) {
+      if (search.in(line))
+        hits[part].append(line);
+    });
+    const QByteArrayView name = nameOf(record);
+    if (hits[part].isEmpty() && !search.in(name))
+      return;
+    any[part] = true;
+    sink.line(name);
+    for (const QByteArrayView line : std::as_const(hits[part]))
+      sink.line(line, "\t");
+  };
+  const DataScan scan = ScanDataFile(path, true, [&](int part, const char *begin, const char *end) {
+    for (const char *at = begin; (at = search.find(at, end)) != end;) {
+      const char *start = at;
+      while (start > begin && start[-1] != '\n' && start[-1] != '\r')
+        --start;
+      const char *stop = at;
+      while (stop < end && *stop != '\n' && *stop != '\r')
+        ++stop;
+      const QByteArrayView record(start, stop - start);
+      if (part == 0)
+        showMatches(part, record, out);
+      else
+        showMatches(part, record, later);
+      at = stop;
+    }
+    return true;
+  });
+  const Exit problem = TellScanProblem(scan, path, false);
+  if (scan.secondPartCounts)
+    out.write(later.view());
+  if (!out.finish())
+    return Refused;
+  return any[0] || (scan.secondPartCounts && any[1]) ? problem : Refused;
+}

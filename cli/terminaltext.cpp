@@ -1,0 +1,170 @@
+#include "terminaltext.h"
+
+#include "cp1250.h"
+#include "datafile.h"
+
+#include <QStringDecoder>
+
+#include <array>
+#include <cstdio>
+#include <cstring>
+
+void Tell(const QString &text)
+{
+  std::fprintf(stderr, "kwillo-cli: %s\n", text.toUtf8().constData());
+}
+
+bool DecodeUtf8(QByteArrayView bytes, QString &text)
+{
+  // The decoder drops a byte order mark in front by default.
+  QStringDecoder decoder(QStringDecoder::Utf8);
+  text = decoder.decode(bytes);
+  return !decoder.hasError();
+}
+
+QString UnstorableCharacters(QStringView text, bool inName)
+{
+  QList<char32_t> seen;
+  QStringList named;
+  const QList<uint> codes = text.toUcs4();
+  for (const uint code : codes) {
+    const bool lineEnd = code == '\r' || code == '\n';
+    const bool storable = code <= 0xFFFF && code != 0 && IsCp1250Char(QChar(char16_t(code))) && !(inName && lineEnd);
+    if (storable || seen.contains(char32_t(code)))
+      continue;
+    seen.append(char32_t(code));
+    const QString number = QStringLiteral("U+%1").arg(code, 4, 16, QLatin1Char('0')).toUpper();
+    const QString character = QString::fromUcs4(reinterpret_cast<const char32_t *>(&code), 1);
+    // Control and blank characters would not show; their number says it.
+    const bool visible = character.front().isPrint() && !character.front().isSpace();
+    named.append(visible ? QStringLiteral("„%1” (%2)").arg(character, number) : number);
+  }
+  return named.join(QStringLiteral(", "));
+}
+
+namespace {
+
+QString unstorableMessage(const QString &what, const QString &characters)
+{
+  const QString message =
+      QStringLiteral("Tekst zawiera znaki, których nie można zapisać w pliku danych (Windows-1250): %1.").arg(characters);
+  return what.isEmpty() ? message : what + QStringLiteral(": ") + message;
+}
+
+}  // namespace
+
+bool ToStorable(const QString &text, bool inName, QByteArray &out, const QString &what)
+{
+  if (const QString bad = UnstorableCharacters(text, inName); !bad.isEmpty()) {
+    Tell(unstorableMessage(what, bad));
+    return false;
+  }
+  UnicodeToCp1250(text, out);
+  return true;
+}
+
+bool ToStorableLines(const QString &text, const QString &what, QList<QByteArray> &lines)
+{
+  QByteArray bytes;
+  if (!ToStorable(text, false, bytes, what))
+    return false;
+  lines = SplitDataLines(bytes);
+  return true;
+}
+
+bool Utf8ToStorableLines(QByteArrayView utf8, const QString &what, QList<QByteArray> &lines)
+{
+  QString text;
+  if (!DecodeUtf8(utf8, text)) {
+    Tell(QStringLiteral("%1: to nie jest tekst w UTF-8.").arg(what));
+    return false;
+  }
+  return ToStorableLines(text, what, lines);
+}
+
+namespace {
+
+// Each byte's UTF-8, in the low bytes of a word written whole, and its length.
+struct Utf8Char {
+  quint32 bytes;
+  quint32 size;
+};
+
+const std::array<Utf8Char, 256> &utf8Table()
+{
+  static const std::array<Utf8Char, 256> table = [] {
+    std::array<Utf8Char, 256> t{};
+    for (int b = 0; b < 256; ++b) {
+      const char byte = char(b);
+      const QByteArray utf8 = Cp1250ToUnicode(QByteArrayView(&byte, 1)).toUtf8();
+      char bytes[4] = {};
+      std::copy(utf8.begin(), utf8.end(), bytes);
+      std::memcpy(&t[size_t(b)].bytes, bytes, 4);
+      t[size_t(b)].size = quint32(utf8.size());
+    }
+    return t;
+  }();
+  return table;
+}
+
+}  // namespace
+
+char *WriteUtf8(char *to, QByteArrayView cp1250)
+{
+  const auto &table = utf8Table();
+  for (const char c : cp1250) {
+    const Utf8Char &u = table[uchar(c)];
+    // Four bytes always: the next character overwrites what is not part of this one.
+    std::memcpy(to, &u.bytes, 4);
+    to += u.size;
+  }
+  return to;
+}
+
+void AppendUtf8(QByteArray &out, QByteArrayView cp1250)
+{
+  const qsizetype start = out.size();
+  out.resize(start + 3 * cp1250.size());
+  out.resize(WriteUtf8(out.data() + start, cp1250) - out.constData());
+}
+
+QByteArray ToUtf8(QByteArrayView cp1250)
+{
+  QByteArray out;
+  AppendUtf8(out, cp1250);
+  return out;
+}
+
+void Output::write(QByteArrayView utf8)
+{
+  flush();
+  put(utf8);
+}
+
+void Output::flush()
+{
+  put(lines.view());
+  lines.clear();
+}
+
+void Output::put(QByteArrayView utf8)
+{
+  for (qsizetype done = 0; !failed && done < utf8.size();) {
+    const size_t n = std::fwrite(utf8.data() + done, 1, size_t(utf8.size() - done), stdout);
+    failed = n == 0;
+    done += qsizetype(n);
+  }
+}
+
+bool Output::finish()
+{
+  if (finished)
+    return !failed;
+  finished = true;
+  flush();
+  if (!failed)
+    failed = std::fflush(stdout) != 0;
+  if (failed)
+    Tell(QStringLiteral("Nie można pisać na standardowe wyjście."));
+  return !failed;
+}
