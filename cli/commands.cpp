@@ -150,6 +150,9 @@ Exit deleteEntry(const QString &dataPath, const QString &nameText)
 Exit importFiles(const QString &dataPath, const QStringList &paths, bool replace)
 {
   const QString nothing = QStringLiteral("Nic nie zaimportowano.");
+  EntrySession session(dataPath);
+  if (!session.open())
+    return Refused;
   QList<FileEntry> entries;
   if (!ReadEntryFiles(paths, entries)) {
     Tell(nothing);
@@ -159,12 +162,24 @@ Exit importFiles(const QString &dataPath, const QStringList &paths, bool replace
   std::stable_sort(entries.begin(), entries.end(), [](const FileEntry &a, const FileEntry &b) {
     return CollationCompare(a.name, b.name) < 0;
   });
-  EntrySession session(dataPath);
-  if (!session.open())
-    return Refused;
+  // A name taken in the data file is refused as the window refuses it (unless replaced). Among
+  // the files themselves names that differ in letter case only may stand side by side, as the
+  // window lets them when an entry is saved under another case of its name; one name twice
+  // would replace itself.
+  QList<bool> taken;
+  for (const FileEntry &entry : std::as_const(entries))
+    taken.append(session.hasNameIgnoringCase(entry.name));
   bool all = true;
-  for (const FileEntry &entry : entries)
-    all = session.save(entry.name, entry.lines, replace, entry.file) && all;
+  for (qsizetype i = 0; i < entries.size(); ++i) {
+    const FileEntry &entry = entries[i];
+    if (i > 0 && entries[i - 1].name == entry.name) {
+      Tell(QStringLiteral("%1: wpis o nazwie „%2” daje już plik %3.")
+               .arg(entry.file, Cp1250ToUnicode(entry.name), entries[i - 1].file));
+      all = false;
+      continue;
+    }
+    all = session.save(entry.name, entry.lines, replace || !taken[i], entry.file) && all;
+  }
   if (!all) {
     Tell(nothing);
     return Refused;

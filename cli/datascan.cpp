@@ -126,7 +126,8 @@ PartEnd scanPart(Source &source, int part, qint64 from, qint64 to, const DataBlo
                  std::atomic<int> &stopFrom)
 {
   PartEnd result;
-  std::vector<char> buffer(Piece);
+  // Grown for a line longer than it.
+  std::vector<char> buffer(size_t(std::clamp<qint64>(to - from, 1, qint64(Piece))));
   size_t have = 0;  // the start of a line whose end has not been read yet
   qint64 at = from;
   for (bool end = false; !end;) {
@@ -167,7 +168,7 @@ PartEnd scanPart(Source &source, int part, qint64 from, qint64 to, const DataBlo
 // there is none: the place after a line end, where CR LF counts as one.
 qint64 lineStartFrom(Source &source, qint64 from, qint64 size)
 {
-  std::vector<char> window(64 << 10);
+  std::vector<char> window(size_t(std::clamp<qint64>(size - from + 1, 2, 64 << 10)));
   qint64 at = from - 1;
   while (at < size) {
     int error = 0;

@@ -34,10 +34,10 @@ QString UnstorableCharacters(QStringView text, bool inName)
       continue;
     seen.append(char32_t(code));
     const QString number = QStringLiteral("U+%1").arg(code, 4, 16, QLatin1Char('0')).toUpper();
-    const QString character = QString::fromUcs4(reinterpret_cast<const char32_t *>(&code), 1);
     // Control and blank characters would not show; their number says it.
-    const bool visible = character.front().isPrint() && !character.front().isSpace();
-    named.append(visible ? QStringLiteral("„%1” (%2)").arg(character, number) : number);
+    const bool visible = QChar::isPrint(char32_t(code)) && !QChar::isSpace(char32_t(code));
+    const char32_t character = code;
+    named.append(visible ? QStringLiteral("„%1” (%2)").arg(QString::fromUcs4(&character, 1), number) : number);
   }
   return named.join(QStringLiteral(", "));
 }
