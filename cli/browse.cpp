@@ -5,7 +5,6 @@
 #include "datafile.h"
 #include "entryrecord.h"
 #include "listorder.h"
-#include "twoparts.h"
 
 #include <algorithm>
 #include <array>
@@ -188,71 +187,75 @@ Exit ListNames(const QString &path, const QByteArray *prefix)
         return false;
     return true;
   };
-  // The names go into one buffer: the first part's from its start on, the second's from its end
-  // back. A part's names take no more bytes than its lines, so the file's size is room enough;
-  // the memory is only reserved, and what is never touched costs nothing. Each name's collation
-  // head is taken while the name is at hand.
-  QByteArray buffer;
-  char *text = nullptr;
-  size_t filled[2] = {0, 0};
-  LargeVector<NamePlace> places[2];
-  LargeVector<quint64> heads[2];
+  // Each part keeps its names as lines in UTF-8, ready to be written, and the collation head
+  // of each, taken while the name is at hand in Windows-1250.
+  struct LinePlace {
+    quint32 at;
+    quint32 size;
+  };
+  struct Part {
+    LargeVector<quint64> heads;
+    LargeVector<LinePlace> lines;  // in `utf8`
+    Utf8Lines utf8;
+  };
+  Part parts[2];
+  // Memory only reserved, and never touched, costs nothing.
   const auto opened = [&](qint64 size) {
-    buffer = LargeBuffer(size + 1);
-    text = buffer.data();
-    filled[1] = size_t(size + 1);
-    for (int part = 0; part < 2; ++part) {
-      places[part].reserve(size_t(size / 64));
-      heads[part].reserve(size_t(size / 64));
+    for (Part &p : parts) {
+      p.heads.reserve(size_t(size / 64));
+      p.lines.reserve(size_t(size / 64));
+      p.utf8.reserve(size / 8 + 4096);
     }
   };
   const DataScan scan = ScanDataFile(path, true, [&](int part, const char *begin, const char *end) {
+    Part &p = parts[part];
     return ForEachDataLine(begin, end, [&](const char *start, const char *stop) {
       const QByteArrayView name = nameOf(QByteArrayView(start, stop - start));
       if (prefix && !beginsWithPrefix(start, size_t(name.size())))
         return true;
-      const size_t at = part == 0 ? filled[0] : filled[1] - size_t(name.size());
-      std::memcpy(text + at, start, size_t(name.size()));
-      filled[part] = part == 0 ? at + size_t(name.size()) : at;
-      places[part].push_back({quint32(at), quint32(name.size())});
-      heads[part].push_back(CollationHead(name));
+      p.heads.push_back(CollationHead(name));
+      const qsizetype at = p.utf8.size();
+      p.utf8.line(name);
+      p.lines.push_back({quint32(at), quint32(p.utf8.size() - at)});
       return true;
     });
   }, opened);
   const Exit problem = TellScanProblem(scan, path, false);
   if (!entriesUsable(scan))
     return problem;
-  if (scan.secondPartCounts) {
-    places[0].insert(places[0].end(), places[1].begin(), places[1].end());
-    heads[0].insert(heads[0].end(), heads[1].begin(), heads[1].end());
-  }
-  LargeVector<NamePlace>().swap(places[1]);
-  LargeVector<quint64>().swap(heads[1]);
-  const LargeVector<quint32> order = ListOrder(text, places[0], heads[0]);
-  LargeVector<quint64>().swap(heads[0]);
+  if (!scan.secondPartCounts)
+    parts[1] = Part();
 
-  // Turned into UTF-8 in two halves at once. The list's order goes all over the names, so the
-  // places and names a few rows ahead are asked for before they are needed.
-  const NamePlace *place = places[0].data();
+  // The names numbered in file order: the first part's, then the second's.
+  const size_t firstCount = parts[0].lines.size();
+  const auto line = [&](quint64 n) {
+    const Part &p = n < firstCount ? parts[0] : parts[1];
+    const LinePlace &place = p.lines[n < firstCount ? n : n - firstCount];
+    return QByteArrayView(p.utf8.view().data() + place.at, place.size);
+  };
+  // Only names whose heads agree are compared whole, and they are few: taken back from UTF-8.
+  const auto name = [&](quint64 n) {
+    QByteArray bytes;
+    UnicodeToCp1250(QString::fromUtf8(line(n).chopped(1)), bytes);
+    return bytes;
+  };
+  LargeVector<quint64> heads = std::move(parts[0].heads);
+  heads.insert(heads.end(), parts[1].heads.begin(), parts[1].heads.end());
+  LargeVector<quint64>().swap(parts[1].heads);
+  const LargeVector<quint64> order =
+      ListOrder(std::move(heads), [&](quint32 a, quint32 b) { return CollationCompare(name(a), name(b)); });
+
+  // The list's order goes all over the lines, so the places of those a few rows ahead are
+  // asked for before they are needed.
+  PieceWriter out;
   const size_t count = order.size();
-  const size_t half = count >= size_t(TwoPartsMinimumItems) ? count / 2 : count;
-  // The room each half could need, asked for at once: 3 bytes a character at the most.
-  const qsizetype nameBytes = qsizetype(filled[0] + (buffer.size() - filled[1]));
-  Utf8Lines lines[2];
-  InTwoParts([&](int part) {
-    lines[part].reserve(3 * nameBytes + qsizetype(count) + 8);
-    const size_t to = part == 0 ? half : count;
-    for (size_t i = part == 0 ? 0 : half; i < to; ++i) {
-      if (i + 32 < to)
-        prefetch(place + order[i + 32]);
-      if (i + 16 < to)
-        prefetch(text + place[order[i + 16]].at);
-      lines[part].line(QByteArrayView(text + place[order[i]].at, place[order[i]].size));
+  for (size_t i = 0; i < count; ++i) {
+    if (i + 16 < count) {
+      const quint64 n = order[i + 16];
+      prefetch(n < firstCount ? &parts[0].lines[n] : &parts[1].lines[n - firstCount]);
     }
-  }, half < count);
-  Output out;
-  out.write(lines[0].view());
-  out.write(lines[1].view());
+    out.add(line(order[i]));
+  }
   if (!out.finish())
     return Refused;
   return prefix && count == 0 ? Refused : problem;

@@ -1,6 +1,5 @@
 #include "listorder.h"
 
-#include "cp1250.h"
 #include "twoparts.h"
 
 #include <algorithm>
@@ -14,14 +13,15 @@ namespace {
 // of their values are in the order of their heads, and rows of one head in file order.
 class Rows {
 public:
-  Rows(const char *text, const LargeVector<NamePlace> &places, const LargeVector<quint64> &heads)
-      : text(text), places(places), heads(heads),
-        numberBits(std::max(1, int(std::bit_width(quint64(places.size()))))),
-        numberMask((quint64(1) << numberBits) - 1)
+  Rows(size_t count, const CompareNames &compare)
+      : numberBits(std::max(1, int(std::bit_width(quint64(count))))), numberMask((quint64(1) << numberBits) - 1),
+        compare(compare)
   {
   }
 
-  quint64 row(quint32 number) const { return (heads[number] >> numberBits) << numberBits | number; }
+  const int numberBits;
+
+  quint64 row(quint64 head, quint64 number) const { return (head >> numberBits) << numberBits | number; }
   quint32 number(quint64 row) const { return quint32(row & numberMask); }
   bool sameHead(quint64 a, quint64 b) const { return (a >> numberBits) == (b >> numberBits); }
   // The list's order: by head, by the whole names where heads agree, then by file order.
@@ -29,26 +29,13 @@ public:
   {
     if (!sameHead(a, b))
       return a < b;
-    const int c = CollationCompare(name(a), name(b));
+    const int c = compare(number(a), number(b));
     return c != 0 ? c < 0 : a < b;
   }
 
 private:
-  QByteArrayView name(quint64 row) const
-  {
-    const NamePlace &p = places[number(row)];
-    return QByteArrayView(text + p.at, p.size);
-  }
-
-  const char *text;
-  const LargeVector<NamePlace> &places;
-  const LargeVector<quint64> &heads;
-
-public:
-  const int numberBits;
-
-private:
   const quint64 numberMask;
+  const CompareNames &compare;
 };
 
 // Sorts `rows` by their bits from `lowBit` up, a byte at a time from the lowest, each pass
@@ -95,26 +82,23 @@ void sortRows(const Rows &rows, quint64 *begin, quint64 *end, quint64 *spare)
 
 }  // namespace
 
-LargeVector<quint32> ListOrder(const char *text, const LargeVector<NamePlace> &places,
-                               const LargeVector<quint64> &heads)
+LargeVector<quint64> ListOrder(LargeVector<quint64> heads, const CompareNames &compare)
 {
-  const Rows rows(text, places, heads);
-  const size_t n = places.size();
-  LargeVector<quint64> sorted(n), spare(n);
-  // Two halves of the names at once, then merged.
+  const size_t n = heads.size();
+  const Rows rows(n, compare);
+  LargeVector<quint64> spare(n);
+  // Two halves of the names at once, each sorted where its heads were, then merged.
   const size_t half = n >= size_t(TwoPartsMinimumItems) ? n / 2 : n;
   InTwoParts([&](int part) {
     const size_t from = part == 0 ? 0 : half;
     const size_t to = part == 0 ? half : n;
     for (size_t i = from; i < to; ++i)
-      sorted[i] = rows.row(quint32(i));
-    sortRows(rows, sorted.data() + from, sorted.data() + to, spare.data() + from);
+      heads[i] = rows.row(heads[i], i);
+    sortRows(rows, heads.data() + from, heads.data() + to, spare.data() + from);
   }, half < n);
-  LargeVector<quint64>().swap(spare);
 
-  LargeVector<quint32> order(n);
-  const quint64 *a = sorted.data(), *aEnd = a + half, *b = aEnd, *bEnd = sorted.data() + n;
-  for (quint32 &out : order)
+  const quint64 *a = heads.data(), *aEnd = a + half, *b = aEnd, *bEnd = heads.data() + n;
+  for (quint64 &out : spare)
     out = rows.number(a != aEnd && (b == bEnd || !rows.less(*b, *a)) ? *a++ : *b++);
-  return order;
+  return spare;
 }

@@ -9,12 +9,12 @@
 
 #include <QtGlobal>
 
-struct NamePlace {
-  quint32 at;    // in the text of the names
-  quint32 size;
-};
+#include <functional>
 
-// The numbers of the names (their places in `places`, which are in file order) in list order.
-// `heads` are CollationHead() of each name.
-LargeVector<quint32> ListOrder(const char *text, const LargeVector<NamePlace> &places,
-                               const LargeVector<quint64> &heads);
+// Compares two names by number as CollationCompare() does; asked only of names whose heads
+// agree, from two threads at once.
+using CompareNames = std::function<int(quint32 a, quint32 b)>;
+
+// The numbers of the names (0 to heads.size() - 1, in file order) in list order; `heads` are
+// CollationHead() of each name, and their memory becomes the result's.
+LargeVector<quint64> ListOrder(LargeVector<quint64> heads, const CompareNames &compare);

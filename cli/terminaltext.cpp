@@ -5,7 +5,13 @@
 
 #include <QStringDecoder>
 
+#ifdef Q_OS_UNIX
+#include <sys/uio.h>
+#include <unistd.h>
+#endif
+
 #include <array>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -135,6 +141,96 @@ QByteArray ToUtf8(QByteArrayView cp1250)
   return out;
 }
 
+namespace {
+
+// The end of writing to standard output: what its buffer holds goes out; a failure is told.
+bool endOutput(bool failed)
+{
+  if (!failed)
+    failed = std::fflush(stdout) != 0;
+  if (failed)
+    Tell(QStringLiteral("Nie można pisać na standardowe wyjście."));
+  return !failed;
+}
+
+}  // namespace
+
+#ifdef Q_OS_UNIX
+
+// Up to 1024 pieces for one writev().
+struct PieceWriter::Batch {
+  iovec pieces[1024];
+  int count = 0;
+};
+
+void PieceWriter::add(QByteArrayView piece)
+{
+  if (batch->count == int(std::size(batch->pieces)))
+    flush();
+  batch->pieces[batch->count++] = {const_cast<char *>(piece.data()), size_t(piece.size())};
+}
+
+void PieceWriter::flush()
+{
+  iovec *next = batch->pieces;
+  int left = batch->count;
+  batch->count = 0;
+  while (!failed && left > 0) {
+    ssize_t n = ::writev(STDOUT_FILENO, next, left);
+    if (n < 0) {
+      failed = errno != EINTR;
+      continue;
+    }
+    // What was written goes; a piece written in part is taken on from where it stopped.
+    for (; left > 0 && size_t(n) >= next->iov_len; ++next, --left)
+      n -= ssize_t(next->iov_len);
+    if (left > 0) {
+      next->iov_base = static_cast<char *>(next->iov_base) + n;
+      next->iov_len -= size_t(n);
+    }
+  }
+}
+
+#else
+
+// The pieces copied together, 1 MiB at a time.
+struct PieceWriter::Batch {
+  QByteArray text;
+};
+
+void PieceWriter::add(QByteArrayView piece)
+{
+  if (batch->text.size() + piece.size() > (1 << 20))
+    flush();
+  batch->text.append(piece);
+}
+
+void PieceWriter::flush()
+{
+  if (!failed && !batch->text.isEmpty())
+    failed = std::fwrite(batch->text.constData(), 1, size_t(batch->text.size()), stdout) != size_t(batch->text.size());
+  batch->text.resize(0);
+}
+
+#endif
+
+PieceWriter::PieceWriter() : batch(new Batch)
+{
+  std::fflush(stdout);
+}
+
+PieceWriter::~PieceWriter()
+{
+  delete batch;
+}
+
+bool PieceWriter::finish()
+{
+  flush();
+  failed = !endOutput(failed);
+  return !failed;
+}
+
 void Output::write(QByteArrayView utf8)
 {
   flush();
@@ -162,9 +258,6 @@ bool Output::finish()
     return !failed;
   finished = true;
   flush();
-  if (!failed)
-    failed = std::fflush(stdout) != 0;
-  if (failed)
-    Tell(QStringLiteral("Nie można pisać na standardowe wyjście."));
+  failed = !endOutput(failed);
   return !failed;
 }

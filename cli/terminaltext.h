@@ -66,6 +66,27 @@ private:
   qsizetype used = 0;
 };
 
+// Pieces of UTF-8 text written to standard output in the order given, without being copied
+// together first where the system takes them as they are; each must stay until finish().
+class PieceWriter {
+public:
+  PieceWriter();
+  ~PieceWriter();
+  PieceWriter(const PieceWriter &) = delete;
+  PieceWriter &operator=(const PieceWriter &) = delete;
+
+  void add(QByteArrayView piece);
+  // False when some write failed; told then.
+  bool finish();
+
+private:
+  void flush();
+
+  struct Batch;
+  Batch *batch;
+  bool failed = false;
+};
+
 // Standard output in large pieces; a write that fails (a full disk) is told once, at the end.
 class Output {
 public:

@@ -154,15 +154,11 @@ void TestCliParts::listOrderIsTheNameListsOrder()
   const RecordList records(names);
   const NameList::Sorted list = NameList::sortNames(records, true);
 
-  QByteArray text;
-  LargeVector<NamePlace> places;
   LargeVector<quint64> heads;
-  for (const QByteArray &name : names) {
-    places.push_back({quint32(text.size()), quint32(name.size())});
+  for (const QByteArray &name : names)
     heads.push_back(CollationHead(name));
-    text.append(name);
-  }
-  const LargeVector<quint32> order = ListOrder(text.constData(), places, heads);
+  const LargeVector<quint64> order =
+      ListOrder(std::move(heads), [&](quint32 a, quint32 b) { return CollationCompare(names[a], names[b]); });
   QCOMPARE(order.size(), list.items.size());
   for (size_t i = 0; i < order.size(); ++i)
     QVERIFY2(order[i] == list.items[i], qPrintable(QStringLiteral("row %1: %2 where the list has %3")
