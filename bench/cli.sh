@@ -38,11 +38,20 @@ for t in "${texts[@]}"; do
   grepTexts+=("$(printf %s "$t" | iconv -f UTF-8 -t CP1250)")
 done
 
-# Milliseconds of one run, its output thrown away.
+# Milliseconds of one run, its output thrown away: from start to end, and the processor time it
+# took (user and system, all threads), which a machine busy with other work changes less.
 ms() {
-  local t0=$EPOCHREALTIME
+  local t0 t1
+  times >"$work/cpu0"  # in this shell: its children's times so far, on the second line
+  t0=$EPOCHREALTIME
   "$@" >/dev/null || true
-  awk -v a="$t0" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.1f\n", (b - a) * 1000 }'
+  t1=$EPOCHREALTIME
+  times >"$work/cpu1"
+  awk -v a="$t0" -v b="$t1" '
+    function cpu(line,  u, s) { split(line, f, " "); split(f[1], u, /[ms]/); split(f[2], s, /[ms]/)
+                                return (u[1] * 60 + u[2] + s[1] * 60 + s[2]) * 1000 }
+    FNR == 2 { c[FILENAME] = cpu($0) }
+    END { printf "%.1f %.1f\n", (b - a) * 1000, c[ARGV[2]] - c[ARGV[1]] }' "$work/cpu0" "$work/cpu1"
 }
 median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
@@ -72,15 +81,17 @@ for _ in $(seq "$rounds"); do
   done
 done
 
-declare -A med
+declare -A med cpu
 for n in "${names[@]}"; do
-  med[$n]=$(median <"$work/$n.runs")
-  echo "$n: $(tr '\n' ' ' <"$work/$n.runs")ms"
+  med[$n]=$(cut -d' ' -f1 "$work/$n.runs" | median)
+  cpu[$n]=$(cut -d' ' -f2 "$work/$n.runs" | median)
+  echo "$n: $(cut -d' ' -f1 "$work/$n.runs" | tr '\n' ' ')ms; processor $(cut -d' ' -f2 "$work/$n.runs" | tr '\n' ' ')ms"
 done
 echo "$entries entries, $(stat -c %s "$data") bytes, $rounds rounds, load average $(cut -d' ' -f1-3 /proc/loadavg)"
 ratio() {
-  awk -v what="$1" -v a="${med[$2]}" -v b="${med[$3]}" -v goal="$4" \
-    'BEGIN { printf "  %-28s %8.1f ms against %8.1f ms: %.2f x (goal at most %s)\n", what, a, b, a / b, goal }'
+  awk -v what="$1" -v a="${med[$2]}" -v b="${med[$3]}" -v ca="${cpu[$2]}" -v cb="${cpu[$3]}" -v goal="$4" \
+    'BEGIN { printf "  %-24s %7.1f ms against %7.1f ms: %5.2f x (goal at most %s); processor %6.1f against %6.1f ms: %5.2f x\n",
+             what, a, b, a / b, goal, ca, cb, (cb > 0 ? ca / cb : 0) }'
 }
 ratio "list" list cat 1.5
 ratio "show (the last entry)" show cat 1.5

@@ -32,6 +32,7 @@ class TestCli : public QObject {
 private slots:
   void commands_data();
   void commands();
+  void showThenAddGivesTheSameRecord();
   void exportThenImportGivesTheSameFile();
   void exportRefusesAFolderInUse();
   void markdown();
@@ -225,6 +226,19 @@ void TestCli::commands()
     QVERIFY2(err.contains(message), qPrintable(err));
   QCOMPARE(run.exitCode, exitCode);
   QCOMPARE(folder.read(), after == Same ? file : after);
+}
+
+void TestCli::showThenAddGivesTheSameRecord()
+{
+  // What show prints, given to add --replace, is the same body: empty lines at its end too.
+  CliFolder folder;
+  const QByteArray file = dataFile("aě\nxěĄŚĆ €ěě  wcięcieěěě\n");
+  QVERIFY(folder.write(file));
+  const CliRun shown = folder.run({QStringLiteral("show"), QStringLiteral("x")});
+  QCOMPARE(shown.exitCode, 0);
+  const CliRun added = folder.run({QStringLiteral("add"), QStringLiteral("--replace"), QStringLiteral("x")}, shown.out);
+  QCOMPARE(added.exitCode, 0);
+  QCOMPARE(folder.read(), file);
 }
 
 void TestCli::exportThenImportGivesTheSameFile()
