@@ -197,6 +197,7 @@ Exit ListNames(const QString &path, const QByteArray *prefix)
     LargeVector<quint64> heads;
     LargeVector<LinePlace> lines;  // in `utf8`
     Utf8Lines utf8;
+    qsizetype lineCount = 0;
   };
   Part parts[2];
   // Memory only reserved, and never touched, costs nothing.
@@ -210,6 +211,9 @@ Exit ListNames(const QString &path, const QByteArray *prefix)
   const DataScan scan = ScanDataFile(path, true, [&](int part, const char *begin, const char *end) {
     Part &p = parts[part];
     return ForEachDataLine(begin, end, [&](const char *start, const char *stop) {
+      // As many lines as the window reads at the most: each costs memory here too.
+      if (++p.lineCount > MaxDataFileLines)
+        return false;
       const QByteArrayView name = nameOf(QByteArrayView(start, stop - start));
       if (prefix && !beginsWithPrefix(start, size_t(name.size())))
         return true;
@@ -225,6 +229,12 @@ Exit ListNames(const QString &path, const QByteArray *prefix)
     return problem;
   if (!scan.secondPartCounts)
     parts[1] = Part();
+  if (parts[0].lineCount + parts[1].lineCount > MaxDataFileLines) {
+    Tell(QStringLiteral("Plik danych %1 ma ponad %2 wierszy; program takich plików nie wczytuje.")
+             .arg(path)
+             .arg(MaxDataFileLines));
+    return Refused;
+  }
 
   // The names numbered in file order: the first part's, then the second's.
   const size_t firstCount = parts[0].lines.size();

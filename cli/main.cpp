@@ -6,6 +6,8 @@
 #include <QCoreApplication>
 #include <QStringDecoder>
 
+#include <new>
+
 int main(int argc, char *argv[])
 {
   QCoreApplication app(argc, argv);
@@ -19,5 +21,11 @@ int main(int argc, char *argv[])
       return BadUsage;
     }
   }
-  return RunCommandLine(arguments, QCoreApplication::applicationDirPath());
+  try {
+    return RunCommandLine(arguments, QCoreApplication::applicationDirPath());
+  } catch (const std::bad_alloc &) {
+    // Nothing was written: a data file is replaced only whole, once all is ready.
+    Tell(QStringLiteral("Za mało pamięci."));
+    return Refused;
+  }
 }
