@@ -67,6 +67,26 @@ inline void prefetch(const void *p)
 #endif
 }
 
+// The first `c` in [from, end), or `end`.
+const char *firstOf(const char *from, const char *end, char c)
+{
+  const void *p = from < end ? std::memchr(from, c, size_t(end - from)) : nullptr;
+  return p ? static_cast<const char *>(p) : end;
+}
+
+// The place after the last `c` in [begin, before), or `begin`.
+const char *lastOf(const char *begin, const char *before, char c)
+{
+#ifdef __GLIBC__
+  const void *p = before > begin ? ::memrchr(begin, c, size_t(before - begin)) : nullptr;
+  return p ? static_cast<const char *>(p) + 1 : begin;
+#else
+  while (before > begin && before[-1] != c)
+    --before;
+  return before;
+#endif
+}
+
 QByteArrayView nameOf(QByteArrayView record)
 {
   const void *mark = record.isEmpty() ? nullptr : std::memchr(record.data(), EntryMark, size_t(record.size()));
@@ -329,13 +349,11 @@ Exit FindText(const QString &path, const QByteArray &text)
       sink.line(line, "\t");
   };
   const DataScan scan = ScanDataFile(path, true, [&](int part, const char *begin, const char *end) {
+    // The record of each place found: from the line end before it (the block begins at a line's
+    // start) to the line end after it.
     for (const char *at = begin; (at = search.find(at, end)) != end;) {
-      const char *start = at;
-      while (start > begin && start[-1] != '\n' && start[-1] != '\r')
-        --start;
-      const char *stop = at;
-      while (stop < end && *stop != '\n' && *stop != '\r')
-        ++stop;
+      const char *start = std::max(lastOf(begin, at, '\n'), lastOf(begin, at, '\r'));
+      const char *stop = std::min(firstOf(at, end, '\n'), firstOf(at, end, '\r'));
       const QByteArrayView record(start, stop - start);
       if (part == 0)
         showMatches(part, record, out);
