@@ -220,12 +220,13 @@ Exit ListNames(const QString &path, const QByteArray *prefix)
     qsizetype lineCount = 0;
   };
   Part parts[2];
-  // Memory only reserved, and never touched, costs nothing.
+  // Memory only reserved, and never touched, costs nothing; in whole huge pages.
   const auto opened = [&](qint64 size) {
+    const size_t rows = WholeHugePages(size_t(size / 64) * sizeof(quint64)) / sizeof(quint64);
     for (Part &p : parts) {
-      p.heads.reserve(size_t(size / 64));
-      p.lines.reserve(size_t(size / 64));
-      p.utf8.reserve(size / 8 + 4096);
+      p.heads.reserve(rows);
+      p.lines.reserve(rows);
+      p.utf8.reserve(qsizetype(WholeHugePages(size_t(size / 8))));
     }
   };
   const DataScan scan = ScanDataFile(path, true, [&](int part, const char *begin, const char *end) {

@@ -86,7 +86,9 @@ LargeVector<quint64> ListOrder(LargeVector<quint64> heads, const CompareNames &c
 {
   const size_t n = heads.size();
   const Rows rows(n, compare);
-  LargeVector<quint64> spare(n);
+  LargeVector<quint64> spare;
+  spare.reserve(WholeHugePages(n * sizeof(quint64)) / sizeof(quint64));
+  spare.resize(n);
   // Two halves of the names at once, each sorted where its heads were, then merged.
   const size_t half = n >= size_t(TwoPartsMinimumItems) ? n / 2 : n;
   InTwoParts([&](int part) {

@@ -127,6 +127,25 @@ char *WriteUtf8(char *to, QByteArrayView cp1250)
   return to;
 }
 
+void Utf8Lines::reserve(qsizetype size)
+{
+  if (size <= capacity)
+    return;
+  char *more = LargeAllocator<char>().allocate(size_t(size));
+  std::copy(text, text + used, more);
+  release();
+  text = more;
+  capacity = size;
+}
+
+void Utf8Lines::release()
+{
+  if (text)
+    LargeAllocator<char>().deallocate(text, size_t(capacity));
+  text = nullptr;
+  capacity = 0;
+}
+
 void AppendUtf8(QByteArray &out, QByteArrayView cp1250)
 {
   const qsizetype start = out.size();

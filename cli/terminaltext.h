@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <utility>
 
 // What a command ends with: done; not found or refused; called wrongly.
 enum Exit { Done = 0, Refused = 1, BadUsage = 2 };
@@ -44,25 +45,40 @@ void AppendUtf8(QByteArray &out, QByteArrayView cp1250);
 // Lines of Windows-1250 text gathered in UTF-8, each with its line end.
 class Utf8Lines {
 public:
+  Utf8Lines() = default;
+  ~Utf8Lines() { release(); }
+  Utf8Lines(Utf8Lines &&other) noexcept { *this = std::move(other); }
+  Utf8Lines &operator=(Utf8Lines &&other) noexcept
+  {
+    release();
+    text = std::exchange(other.text, nullptr);
+    capacity = std::exchange(other.capacity, 0);
+    used = std::exchange(other.used, 0);
+    return *this;
+  }
+
   void line(QByteArrayView cp1250, QByteArrayView before = {})
   {
     const qsizetype need = used + before.size() + 3 * cp1250.size() + 2;
-    if (need > text.size())
-      text.resize(std::max(need, 2 * text.size() + 4096));
-    char *to = text.data() + used;
+    if (need > capacity)
+      reserve(std::max(need, 2 * capacity + 4096));
+    char *to = text + used;
     to = std::copy(before.begin(), before.end(), to);
     to = WriteUtf8(to, cp1250);
     *to++ = '\n';
-    used = to - text.data();
+    used = to - text;
   }
-  // Room for this many bytes in one piece asked for at once.
-  void reserve(qsizetype size) { text = LargeBuffer(size); }
-  QByteArrayView view() const { return QByteArrayView(text.constData(), used); }
+  // Room for this many bytes in all; what is there stays.
+  void reserve(qsizetype size);
+  QByteArrayView view() const { return QByteArrayView(text, used); }
   qsizetype size() const { return used; }
   void clear() { used = 0; }
 
 private:
-  QByteArray text;
+  void release();
+
+  char *text = nullptr;
+  qsizetype capacity = 0;
   qsizetype used = 0;
 };
 
