@@ -67,13 +67,6 @@ inline void prefetch(const void *p)
 #endif
 }
 
-// The first `c` in [from, end), or `end`.
-const char *firstOf(const char *from, const char *end, char c)
-{
-  const void *p = from < end ? std::memchr(from, c, size_t(end - from)) : nullptr;
-  return p ? static_cast<const char *>(p) : end;
-}
-
 // The place after the last `c` in [begin, before), or `begin`.
 const char *lastOf(const char *begin, const char *before, char c)
 {
@@ -354,7 +347,7 @@ Exit FindText(const QString &path, const QByteArray &text)
     // start) to the line end after it.
     for (const char *at = begin; (at = search.find(at, end)) != end;) {
       const char *start = std::max(lastOf(begin, at, '\n'), lastOf(begin, at, '\r'));
-      const char *stop = std::min(firstOf(at, end, '\n'), firstOf(at, end, '\r'));
+      const char *stop = std::min(FirstOf(at, end, '\n'), FirstOf(at, end, '\r'));
       const QByteArrayView record(start, stop - start);
       if (part == 0)
         showMatches(part, record, out);

@@ -34,15 +34,19 @@ using DataBlock = std::function<bool(int part, const char *begin, const char *en
 DataScan ScanDataFile(const QString &path, bool twoParts, const DataBlock &block,
                       const std::function<void(qint64 size)> &opened = {});
 
+// The first `c` in [from, end), or `end`.
+inline const char *FirstOf(const char *from, const char *end, char c)
+{
+  const void *p = from < end ? std::memchr(from, c, size_t(end - from)) : nullptr;
+  return p ? static_cast<const char *>(p) : end;
+}
+
 // Calls `line(begin, end)` for each line of a block, in order, until it returns false; returns
 // false when it was stopped.
 template <typename Line>
 bool ForEachDataLine(const char *begin, const char *end, Line line)
 {
-  const auto next = [end](const char *from, char c) {
-    const void *p = from < end ? std::memchr(from, c, size_t(end - from)) : nullptr;
-    return p ? static_cast<const char *>(p) : end;
-  };
+  const auto next = [end](const char *from, char c) { return FirstOf(from, end, c); };
   // Each of the two ends is looked for again only once the line start has passed it.
   const char *lf = next(begin, '\n');
   const char *cr = next(begin, '\r');
