@@ -57,6 +57,7 @@ bool EntrySession::save(const QByteArray &name, const QList<QByteArray> &lines, 
   view.messages.clear();
   store.EntryLoaded = replace;
   store.SaveEntry();
+  view.errors.clear();  // the write that fails on purpose
   if (view.messages.isEmpty())
     return true;
   Tell(QStringLiteral("%1: %2").arg(source, view.messages.join(QLatin1Char(' '))));
@@ -72,6 +73,7 @@ bool EntrySession::remove(const QByteArray &name)
   }
   store.SelectIndex(row);
   store.DeleteEntry();
+  view.errors.clear();  // the write that fails on purpose
   return true;
 }
 
