@@ -29,8 +29,7 @@ EntrySession::Stamp EntrySession::stampNow() const
 
 bool EntrySession::open()
 {
-  store.DataFilePath = path;
-  store.LoadEntries();
+  store.open(path);
   if (!view.errors.isEmpty()) {
     // The store read less than the whole file and will never write it. A second look tells
     // why in the terminal's words; should it find nothing wrong, the store's words stand.
@@ -39,25 +38,26 @@ bool EntrySession::open()
       Tell(view.errors.join(QLatin1Char(' ')));
     return false;
   }
-  store.FillNameList();
   readStamp = stampNow();
-  // Until commit() a save is pointed inside the data file, where no file can be made: it fails
-  // at once, touching nothing, and keeps its change in memory as after any failed write. So
-  // many changes cost one write of the file.
-  store.DataFilePath = path + QStringLiteral("/.kwillo-cli");
+  // Many changes, one write of the file: in commit().
+  store.deferWrites(true);
   return true;
 }
 
 bool EntrySession::save(const QByteArray &name, const QList<QByteArray> &lines, bool replace, const QString &source)
 {
+  // As in the window: a shown entry saved under its name replaces it; saved under another case
+  // of a taken name it stands beside it. Any shown entry lets the name be taken but for case.
+  if (replace && store.names().count() > 0)
+    store.ShowEntry(store.FindRecord(name) >= 0 ? name : store.names().text(0));
+  else
+    store.NewEntry();
   view.name = Cp1250ToUnicode(name);
   view.memo.clear();
   for (const QByteArray &line : lines)
     view.memo.append(Cp1250ToUnicode(line));
   view.messages.clear();
-  store.EntryLoaded = replace;
   store.SaveEntry();
-  view.errors.clear();  // the write that fails on purpose
   if (view.messages.isEmpty())
     return true;
   Tell(QStringLiteral("%1: %2").arg(source, view.messages.join(QLatin1Char(' '))));
@@ -73,13 +73,12 @@ bool EntrySession::remove(const QByteArray &name)
   }
   store.SelectIndex(row);
   store.DeleteEntry();
-  view.errors.clear();  // the write that fails on purpose
   return true;
 }
 
 bool EntrySession::commit()
 {
-  store.DataFilePath = path;
+  store.deferWrites(false);
   if (stampNow() != readStamp) {
     Tell(QStringLiteral("Plik danych %1 zmienił się, odkąd został odczytany (zapisał go inny program). "
                         "Nic nie zapisano, aby nie zniszczyć tamtych zmian; uruchom polecenie ponownie.")
