@@ -101,6 +101,16 @@ void EntryStore::LoadEntries()
 
 bool EntryStore::SaveEntries()
 {
+  if (!writesDeferred && !writeFile())
+    return false;
+  textModified = false;
+  entryLoaded = true;
+  UpdateCounter();
+  return true;
+}
+
+bool EntryStore::writeFile()
+{
   if (!fileWholeAtStart) {
     view->showError(QStringLiteral("The data file %1 could not be read whole at start and was not overwritten")
                         .arg(dataFilePath));
@@ -119,9 +129,6 @@ bool EntryStore::SaveEntries()
   case DataFileWrite::Written:
     break;
   }
-  textModified = false;
-  entryLoaded = true;
-  UpdateCounter();
   return true;
 }
 

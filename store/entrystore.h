@@ -34,6 +34,9 @@ public:
   bool EntryLoaded() const { return entryLoaded; }
 
   bool SaveEntries();  // false when the file was not written (the error was shown)
+  // While on, SaveEntries() writes nothing and succeeds, so Save and Delete change only the
+  // records and the list; once off, the next SaveEntries() writes them all at once.
+  void deferWrites(bool on) { writesDeferred = on; }
   void ShowEntry(const QByteArray &name);
   // The slot of the first record in store order of exactly this name, or -1.
   qint64 FindRecord(QByteArrayView name) const;
@@ -80,6 +83,7 @@ private:
   // The memo as the store sets it: no change of the user's (null: emptied).
   void setMemo(const QStringList *lines);
   void removeItem(int row);
+  bool writeFile();  // false when the file was not written (the error was shown)
 
   EntryView *view;
   QString dataFilePath;
@@ -87,6 +91,7 @@ private:
   bool textModified = false;
   bool entryLoaded = false;
   bool settingMemo = false;
+  bool writesDeferred = false;
   NameList list{tipsy};
   QItemSelectionModel selectionModel{&list};
   QString counter = QStringLiteral("000000 / 000000");

@@ -182,6 +182,7 @@ private slots:
   void save();
   void saveReplacesOnlyTheExactName();
   void deleteThenSaveStoresAgain();
+  void deferredWritesWriteOnce();
   void itemsFollowTheirRecords_data();
   void itemsFollowTheirRecords();
   void textsOutliveChangesAndReloads();
@@ -720,6 +721,30 @@ void TestEntryStore::deleteThenSaveStoresAgain()
   QCOMPARE(k.file(), dat("běBě\naěAě\n"));
   QCOMPARE(k.selected(), QStringLiteral("a"));
   QVERIFY(k.listMatchesStore());
+}
+
+void TestEntryStore::deferredWritesWriteOnce()
+{
+  Kwillo k;
+  const QByteArray before = dat("aěAě\nběBě\n");
+  k.writeFile(before);
+  k.start();
+  k.store.deferWrites(true);
+  k.view.answers = {6};
+  k.store.DeleteEntry();  // a
+  k.store.NewEntry();
+  k.view.name = QStringLiteral("c");
+  k.view.memo = QStringList{"C"};
+  k.store.SaveEntry();
+  QCOMPARE(k.view.messages, QStringList{});
+  QCOMPARE(k.view.errors, QStringList{});
+  QCOMPARE(k.file(), before);
+  QCOMPARE(k.listed(), (QStringList{"b", "c"}));
+  QCOMPARE(k.selected(), QStringLiteral("c"));
+  QVERIFY(k.itemsMismatch().isEmpty());
+  k.store.deferWrites(false);
+  QVERIFY(k.store.SaveEntries());
+  QCOMPARE(k.file(), dat("běBě\ncěCě\n"));
 }
 
 void TestEntryStore::deleteEntry_data()

@@ -1,18 +1,3 @@
 #pragma once
-// Where the program keeps the user's files and finds its help page.
-//
-// A copy run from a folder of its own keeps Vorlyx.DAT and Vorlyx.INI beside itself and its
-// help page there too. An installed copy (the package puts the marker file kwillo.installed
-// beside the program) cannot write beside itself and serves several users: each user's files
-// live in the user's data folder (~/.local/share/kwillo/, made when missing), the help page in
-// the installed data folder (share/kwillo/ beside the program's lib/kwillo/).
-
-#include <QString>
-
-struct ProgramFolders {
-  QString files;  // Vorlyx.DAT and Vorlyx.INI; ends with its separator
-  QString help;   // pomoc.htm; ends with its separator
-};
-
-// For the program running from programDir (the executable's folder, or a test's).
-ProgramFolders ProgramFoldersFor(const QString &programDir);
+// The folder rule lives beside the store, where kwillo-cli uses it too.
+#include "programfolders.h"

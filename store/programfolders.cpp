@@ -1,4 +1,4 @@
-#include "folders.h"
+#include "programfolders.h"
 
 #include <QDir>
 #include <QFileInfo>

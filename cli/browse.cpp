@@ -1,0 +1,366 @@
+#include "browse.h"
+
+#include "bytebuffer.h"
+#include "cp1250.h"
+#include "datafile.h"
+#include "entryrecord.h"
+#include "listorder.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstring>
+
+#if defined(__SSE2__) || defined(_M_X64)
+#define KWILLO_SSE2
+#include <emmintrin.h>
+#endif
+
+Exit TellScanProblem(const DataScan &scan, const QString &path, bool forWriting)
+{
+  switch (scan.status) {
+  case DataScan::Read:
+  case DataScan::Missing:
+    return Done;
+  case DataScan::Unreadable:
+    Tell(QStringLiteral("Nie można odczytać pliku danych %1: %2.")
+             .arg(path, scan.error ? QString::fromLocal8Bit(std::strerror(scan.error))
+                                   : QStringLiteral("to nie jest zwykły plik")));
+    break;
+  case DataScan::TooLarge:
+    Tell(QStringLiteral("Plik danych %1 ma ponad %2 MiB; program takich plików nie wczytuje.")
+             .arg(path)
+             .arg(MaxDataFileSize >> 20));
+    break;
+  case DataScan::CutAtNul:
+    Tell(forWriting ? QStringLiteral("Plik danych %1 jest uszkodzony: bajt NUL na pozycji %2 ukrywa dalszą część "
+                                     "pliku. Nic nie zapisano, aby nie stracić tego, co jest za nim.")
+                          .arg(path)
+                          .arg(scan.nulAt)
+                    : QStringLiteral("Plik danych %1 jest uszkodzony: bajt NUL na pozycji %2 ukrywa dalszą część "
+                                     "pliku; wpisy za nim pominięto.")
+                          .arg(path)
+                          .arg(scan.nulAt));
+    break;
+  }
+  return Refused;
+}
+
+void TellNoSuchEntry(const QByteArray &name)
+{
+  Tell(QStringLiteral("Nie ma wpisu o nazwie „%1”.").arg(Cp1250ToUnicode(name)));
+}
+
+namespace {
+
+bool entriesUsable(const DataScan &scan)
+{
+  return scan.status == DataScan::Read || scan.status == DataScan::Missing || scan.status == DataScan::CutAtNul;
+}
+
+inline void prefetch(const void *p)
+{
+#if defined(__GNUC__)
+  __builtin_prefetch(p);
+#else
+  Q_UNUSED(p);
+#endif
+}
+
+// The place after the last `c` in [begin, before), or `begin`.
+const char *lastOf(const char *begin, const char *before, char c)
+{
+#ifdef __GLIBC__
+  const void *p = before > begin ? ::memrchr(begin, c, size_t(before - begin)) : nullptr;
+  return p ? static_cast<const char *>(p) + 1 : begin;
+#else
+  while (before > begin && before[-1] != c)
+    --before;
+  return before;
+#endif
+}
+
+QByteArrayView nameOf(QByteArrayView record)
+{
+  const void *mark = record.isEmpty() ? nullptr : std::memchr(record.data(), EntryMark, size_t(record.size()));
+  return mark ? record.first(static_cast<const char *>(mark) - record.data()) : record;
+}
+
+// The lower-cased text found in bytes whatever their letter case. Where the text's first and last
+// letters each have two forms at the most (as all letters have), places whose first and last
+// bytes fit are looked for 16 at a time; otherwise, and for what is left at the end, a
+// Boyer-Moore-Horspool search over the lower-cased bytes.
+class FoldedSearch {
+public:
+  explicit FoldedSearch(QByteArrayView text) : needle(LowerCp1250(text))
+  {
+    for (int b = 0; b < 256; ++b)
+      lower[size_t(b)] = uchar(LowerCp1250(char(b)));
+    const size_t m = size_t(needle.size());
+    shift.fill(m);
+    for (size_t i = 0; i + 1 < m; ++i)
+      for (int b = 0; b < 256; ++b)
+        if (lower[size_t(b)] == uchar(needle[qsizetype(i)]))
+          shift[size_t(b)] = m - 1 - i;
+#ifdef KWILLO_SSE2
+    wide = m > 0 && formsOf(needle.front(), first) && formsOf(needle.back(), last);
+#endif
+  }
+
+  // The first place in [from, end) where the text stands, or `end`.
+  const char *find(const char *from, const char *end) const
+  {
+    const qsizetype m = needle.size();
+    if (m == 0)
+      return from;
+    const char *p = from;
+#ifdef KWILLO_SSE2
+    if (wide) {
+      for (; end - p >= 16 + m - 1; p += 16) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + m - 1));
+        const __m128i fits = _mm_and_si128(_mm_or_si128(_mm_cmpeq_epi8(a, first[0]), _mm_cmpeq_epi8(a, first[1])),
+                                           _mm_or_si128(_mm_cmpeq_epi8(b, last[0]), _mm_cmpeq_epi8(b, last[1])));
+        for (unsigned mask = unsigned(_mm_movemask_epi8(fits)); mask != 0; mask &= mask - 1) {
+          const char *at = p + std::countr_zero(mask);
+          if (matchesAt(at))
+            return at;
+        }
+      }
+    }
+#endif
+    const uchar lastByte = uchar(needle[m - 1]);
+    for (; end - p >= m; p += shift[uchar(p[m - 1])]) {
+      if (lower[uchar(p[m - 1])] == lastByte && matchesAt(p))
+        return p;
+    }
+    return end;
+  }
+  bool in(QByteArrayView bytes) const { return find(bytes.begin(), bytes.end()) != bytes.end(); }
+
+private:
+  bool matchesAt(const char *p) const
+  {
+    for (qsizetype i = 0; i < needle.size(); ++i)
+      if (lower[uchar(p[i])] != uchar(needle[i]))
+        return false;
+    return true;
+  }
+
+#ifdef KWILLO_SSE2
+  // The bytes whose lower case is `c`, as two patterns (the same twice for one); false for more.
+  bool formsOf(char c, __m128i (&forms)[2]) const
+  {
+    QByteArray bytes;
+    for (int b = 0; b < 256; ++b)
+      if (lower[size_t(b)] == uchar(c))
+        bytes.append(char(b));
+    if (bytes.isEmpty() || bytes.size() > 2)
+      return false;
+    forms[0] = _mm_set1_epi8(bytes.front());
+    forms[1] = _mm_set1_epi8(bytes.back());
+    return true;
+  }
+
+  bool wide = false;
+  __m128i first[2];
+  __m128i last[2];
+#endif
+  QByteArray needle;
+  std::array<uchar, 256> lower;
+  std::array<size_t, 256> shift;
+};
+
+// The lines of a record's body, as EntryBodyLines finds them, without copying them.
+template <typename Line>
+void forEachBodyLine(QByteArrayView record, Line line)
+{
+  const char *end = record.data() + record.size();
+  const char *start = static_cast<const char *>(record.isEmpty() ? nullptr : std::memchr(record.data(), EntryMark, size_t(record.size())));
+  while (start) {
+    ++start;
+    const char *mark = static_cast<const char *>(std::memchr(start, EntryMark, size_t(end - start)));
+    if (!mark)
+      break;
+    line(QByteArrayView(start, mark - start));
+    start = mark;
+  }
+}
+
+}  // namespace
+
+Exit ListNames(const QString &path, const QByteArray *prefix)
+{
+  const QByteArray lowerPrefix = prefix ? LowerCp1250(*prefix) : QByteArray();
+  const auto beginsWithPrefix = [&](const char *name, size_t size) {
+    if (size < size_t(lowerPrefix.size()))
+      return false;
+    for (qsizetype i = 0; i < lowerPrefix.size(); ++i)
+      if (LowerCp1250(name[i]) != lowerPrefix[i])
+        return false;
+    return true;
+  };
+  // Each part keeps its names as lines in UTF-8, ready to be written, and the collation head
+  // of each, taken while the name is at hand in Windows-1250.
+  struct LinePlace {
+    quint32 at;
+    quint32 size;
+  };
+  struct Part {
+    LargeVector<quint64> heads;
+    LargeVector<LinePlace> lines;  // in `utf8`
+    Utf8Lines utf8;
+    qsizetype lineCount = 0;
+  };
+  Part parts[2];
+  // Memory only reserved, and never touched, costs nothing; in whole huge pages.
+  const auto opened = [&](qint64 size) {
+    const size_t rows = WholeHugePages(size_t(size / 64) * sizeof(quint64)) / sizeof(quint64);
+    for (Part &p : parts) {
+      p.heads.reserve(rows);
+      p.lines.reserve(rows);
+      p.utf8.reserve(qsizetype(WholeHugePages(size_t(size / 8))));
+    }
+  };
+  const DataScan scan = ScanDataFile(path, true, [&](int part, const char *begin, const char *end) {
+    Part &p = parts[part];
+    return ForEachDataLine(begin, end, [&](const char *start, const char *stop) {
+      // As many lines as the window reads at the most: each costs memory here too.
+      if (++p.lineCount > MaxDataFileLines)
+        return false;
+      const QByteArrayView name = nameOf(QByteArrayView(start, stop - start));
+      if (prefix && !beginsWithPrefix(start, size_t(name.size())))
+        return true;
+      p.heads.push_back(CollationHead(name));
+      const qsizetype at = p.utf8.size();
+      p.utf8.line(name);
+      p.lines.push_back({quint32(at), quint32(p.utf8.size() - at)});
+      return true;
+    });
+  }, opened);
+  const Exit problem = TellScanProblem(scan, path, false);
+  if (!entriesUsable(scan))
+    return problem;
+  if (!scan.secondPartCounts)
+    parts[1] = Part();
+  if (parts[0].lineCount + parts[1].lineCount > MaxDataFileLines) {
+    Tell(QStringLiteral("Plik danych %1 ma ponad %2 wierszy; program takich plików nie wczytuje.")
+             .arg(path)
+             .arg(MaxDataFileLines));
+    return Refused;
+  }
+
+  // The names numbered in file order: the first part's, then the second's.
+  const size_t firstCount = parts[0].lines.size();
+  const auto line = [&](quint64 n) {
+    const Part &p = n < firstCount ? parts[0] : parts[1];
+    const LinePlace &place = p.lines[n < firstCount ? n : n - firstCount];
+    return QByteArrayView(p.utf8.view().data() + place.at, place.size);
+  };
+  // Only names whose heads agree are compared whole, and they are few: taken back from UTF-8.
+  const auto name = [&](quint64 n) {
+    QByteArray bytes;
+    UnicodeToCp1250(QString::fromUtf8(line(n).chopped(1)), bytes);
+    return bytes;
+  };
+  LargeVector<quint64> heads = std::move(parts[0].heads);
+  heads.insert(heads.end(), parts[1].heads.begin(), parts[1].heads.end());
+  LargeVector<quint64>().swap(parts[1].heads);
+  const LargeVector<quint64> order =
+      ListOrder(std::move(heads), [&](quint32 a, quint32 b) { return CollationCompare(name(a), name(b)); });
+
+  // The list's order goes all over the lines, so the places of those a few rows ahead are
+  // asked for before they are needed.
+  PieceWriter out;
+  const size_t count = order.size();
+  for (size_t i = 0; i < count; ++i) {
+    if (i + 16 < count) {
+      const quint64 n = order[i + 16];
+      prefetch(n < firstCount ? &parts[0].lines[n] : &parts[1].lines[n - firstCount]);
+    }
+    out.add(line(order[i]));
+  }
+  if (!out.finish())
+    return Refused;
+  return prefix && count == 0 ? Refused : problem;
+}
+
+Exit ShowEntry(const QString &path, const QByteArray &name)
+{
+  // The first record of the name in each part; the first part's comes first in the file.
+  QByteArray found[2];
+  bool has[2] = {false, false};
+  const size_t n = size_t(name.size());
+  const DataScan scan = ScanDataFile(path, true, [&](int part, const char *begin, const char *end) {
+    return ForEachDataLine(begin, end, [&](const char *start, const char *stop) {
+      const size_t size = size_t(stop - start);
+      if (size < n || std::memcmp(start, name.constData(), n) != 0 || (size > n && start[n] != EntryMark))
+        return true;
+      found[part] = QByteArray(start, qsizetype(size));
+      has[part] = true;
+      return false;
+    });
+  });
+  const Exit problem = TellScanProblem(scan, path, false);
+  if (!entriesUsable(scan))
+    return problem;
+  const int part = has[0] ? 0 : has[1] && scan.secondPartCounts ? 1 : -1;
+  if (part < 0) {
+    TellNoSuchEntry(name);
+    return Refused;
+  }
+  Output out;
+  for (const QByteArray &line : EntryBodyLines(found[part]))
+    out.line(line);
+  return out.finish() ? problem : Refused;
+}
+
+Exit FindText(const QString &path, const QByteArray &text)
+{
+  // No line holds a line end.
+  if (text.contains('\r') || text.contains('\n'))
+    return Refused;
+  const FoldedSearch search(text);
+  // The first part's lines go out as they are found; the second part's wait in memory for the
+  // first part to end (for a text that most entries hold, about as much as that part's text).
+  Output out;
+  Utf8Lines later;
+  bool any[2] = {false, false};
+  QList<QByteArrayView> hits[2];
+  // Found anywhere in a record, the text counts only within its name or one body line.
+  const auto showMatches = [&](int part, QByteArrayView record, auto &sink) {
+    hits[part].clear();
+    forEachBodyLine(record, [&](QByteArrayView line) {
+      if (search.in(line))
+        hits[part].append(line);
+    });
+    const QByteArrayView name = nameOf(record);
+    if (hits[part].isEmpty() && !search.in(name))
+      return;
+    any[part] = true;
+    sink.line(name);
+    for (const QByteArrayView line : std::as_const(hits[part]))
+      sink.line(line, "\t");
+  };
+  const DataScan scan = ScanDataFile(path, true, [&](int part, const char *begin, const char *end) {
+    // The record of each place found: from the line end before it (the block begins at a line's
+    // start) to the line end after it.
+    for (const char *at = begin; (at = search.find(at, end)) != end;) {
+      const char *start = std::max(lastOf(begin, at, '\n'), lastOf(begin, at, '\r'));
+      const char *stop = std::min(FirstOf(at, end, '\n'), FirstOf(at, end, '\r'));
+      const QByteArrayView record(start, stop - start);
+      if (part == 0)
+        showMatches(part, record, out);
+      else
+        showMatches(part, record, later);
+      at = stop;
+    }
+    return true;
+  });
+  const Exit problem = TellScanProblem(scan, path, false);
+  if (scan.secondPartCounts)
+    out.write(later.view());
+  if (!out.finish())
+    return Refused;
+  return any[0] || (scan.secondPartCounts && any[1]) ? problem : Refused;
+}

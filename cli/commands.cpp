@@ -1,0 +1,241 @@
+#include "commands.h"
+
+#include "browse.h"
+#include "cp1250.h"
+#include "edit.h"
+#include "programfolders.h"
+#include "terminaltext.h"
+#include "transfer.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+const char Help[] =
+    "Użycie: kwillo-cli [--file PLIK] POLECENIE [ARGUMENTY]\n"
+    "\n"
+    "Wpisy programu Kwillo z wiersza poleceń: ten sam plik danych co okno programu\n"
+    "i te same zasady zapisu. Tekst w terminalu, na wejściu i w plikach eksportu jest\n"
+    "w UTF-8; plik danych pozostaje w kodowaniu Windows-1250.\n"
+    "\n"
+    "Polecenia:\n"
+    "  list [POCZĄTEK]           nazwy wpisów w kolejności listy okna; z POCZĄTKIEM\n"
+    "                            tylko te, które się od niego zaczynają (wielkość liter\n"
+    "                            bez znaczenia)\n"
+    "  show NAZWA                treść wpisu o dokładnie tej nazwie\n"
+    "  find TEKST                wpisy, których nazwa albo wiersz treści zawiera TEKST\n"
+    "                            (wielkość liter bez znaczenia): nazwa, a pod nią każdy\n"
+    "                            taki wiersz po znaku tabulacji\n"
+    "  add [--replace] NAZWA     zapisuje wpis o treści ze standardowego wejścia; nazwy\n"
+    "                            zajętej (bez względu na wielkość liter) nie przyjmuje,\n"
+    "                            chyba że z --replace: wtedy zastępuje wpis o dokładnie\n"
+    "                            tej nazwie\n"
+    "  delete NAZWA              usuwa wpis o dokładnie tej nazwie\n"
+    "  export FOLDER             każdy wpis do osobnego pliku .txt w nowym albo pustym\n"
+    "                            folderze, z nazwą wpisu w nagłówku pliku\n"
+    "  export --markdown PLIK    wszystkie wpisy do jednego pliku Markdown, każdy pod\n"
+    "                            swoim nagłówkiem (\"-\": na standardowe wyjście)\n"
+    "  import [--replace] FOLDER|PLIK...\n"
+    "                            wpisy z plików (z folderu: z jego plików .txt); nazwa\n"
+    "                            z nagłówka pliku albo z nazwy pliku, treść z tekstu;\n"
+    "                            nazwy zajętej nie przyjmuje, chyba że z --replace.\n"
+    "                            Gdy choć jeden plik zostanie odrzucony, nie zapisuje\n"
+    "                            niczego.\n"
+    "\n"
+    "Opcje:\n"
+    "  --file PLIK               ten plik danych zamiast Vorlyx.DAT obok programu (w kopii\n"
+    "                            zainstalowanej: ~/.local/share/kwillo/Vorlyx.DAT)\n"
+    "  -h, --help                ta pomoc\n"
+    "  -V, --version             wersja programu\n"
+    "  --                        koniec opcji: dalej już tylko nazwy i teksty\n"
+    "\n"
+    "Kod wyjścia: 0 wykonano; 1 nie znaleziono, odmowa albo błąd pliku; 2 błędne wywołanie.\n";
+
+struct CommandLine {
+  QString file;
+  bool replace = false;
+  bool markdown = false;
+  bool help = false;
+  bool version = false;
+  QStringList words;  // the subcommand and its arguments
+};
+
+Exit badUsage(const QString &text)
+{
+  Tell(text);
+  Tell(QStringLiteral("Pomoc: kwillo-cli --help"));
+  return BadUsage;
+}
+
+// Options anywhere before "--"; false after telling what was wrong.
+bool parse(const QStringList &arguments, CommandLine &line)
+{
+  bool options = true;
+  for (qsizetype i = 0; i < arguments.size(); ++i) {
+    const QString &a = arguments[i];
+    if (!options || !a.startsWith(u'-') || a == QLatin1String("-")) {
+      line.words.append(a);
+    } else if (a == QLatin1String("--")) {
+      options = false;
+    } else if (a == QLatin1String("--file")) {
+      if (++i == arguments.size()) {
+        badUsage(QStringLiteral("Opcja --file wymaga ścieżki pliku danych."));
+        return false;
+      }
+      line.file = arguments[i];
+    } else if (a.startsWith(QLatin1String("--file="))) {
+      line.file = a.mid(7);
+    } else if (a == QLatin1String("--replace")) {
+      line.replace = true;
+    } else if (a == QLatin1String("--markdown")) {
+      line.markdown = true;
+    } else if (a == QLatin1String("-h") || a == QLatin1String("--help")) {
+      line.help = true;
+    } else if (a == QLatin1String("-V") || a == QLatin1String("--version")) {
+      line.version = true;
+    } else {
+      badUsage(QStringLiteral("Nieznana opcja „%1”.").arg(a));
+      return false;
+    }
+  }
+  return true;
+}
+
+// The words a subcommand takes: at least `least`, at most `most` (-1: any number).
+bool takesWords(const CommandLine &line, qsizetype least, qsizetype most)
+{
+  const qsizetype n = line.words.size() - 1;
+  if (n >= least && (most < 0 || n <= most))
+    return true;
+  badUsage(n < least ? QStringLiteral("Za mało argumentów polecenia %1.").arg(line.words[0])
+                     : QStringLiteral("Za dużo argumentów polecenia %1.").arg(line.words[0]));
+  return false;
+}
+
+Exit addEntry(const QString &dataPath, const QString &nameText, bool replace)
+{
+  QByteArray name;
+  if (!ToStorable(nameText, true, name))
+    return Refused;
+  QFile input;
+  if (!input.open(stdin, QIODevice::ReadOnly)) {
+    Tell(QStringLiteral("Nie można czytać standardowego wejścia."));
+    return Refused;
+  }
+  const QByteArray body = input.readAll();
+  QList<QByteArray> lines;
+  if (input.error() != QFileDevice::NoError) {
+    Tell(QStringLiteral("Nie można czytać standardowego wejścia: %1.").arg(input.errorString()));
+    return Refused;
+  }
+  if (!Utf8ToStorableLines(body, QStringLiteral("standardowe wejście"), lines))
+    return Refused;
+  EntrySession session(dataPath);
+  const bool saved = session.open() && session.save(name, lines, replace, QStringLiteral("„%1”").arg(nameText));
+  return saved && session.commit() ? Done : Refused;
+}
+
+Exit deleteEntry(const QString &dataPath, const QString &nameText)
+{
+  QByteArray name;
+  if (!ToStorable(nameText, true, name))
+    return Refused;
+  EntrySession session(dataPath);
+  return session.open() && session.remove(name) && session.commit() ? Done : Refused;
+}
+
+Exit importFiles(const QString &dataPath, const QStringList &paths, bool replace)
+{
+  const QString nothing = QStringLiteral("Nic nie zaimportowano.");
+  EntrySession session(dataPath);
+  if (!session.open())
+    return Refused;
+  QList<FileEntry> entries;
+  if (!ReadEntryFiles(paths, entries)) {
+    Tell(nothing);
+    return Refused;
+  }
+  // In the list's order, so that a file exported from a list-ordered one comes back the same.
+  std::stable_sort(entries.begin(), entries.end(), [](const FileEntry &a, const FileEntry &b) {
+    return CollationCompare(a.name, b.name) < 0;
+  });
+  // A name taken in the data file is refused as the window refuses it (unless replaced). Among
+  // the files themselves names that differ in letter case only may stand side by side, as the
+  // window lets them when an entry is saved under another case of its name; one name twice
+  // would replace itself.
+  QList<bool> taken;
+  for (const FileEntry &entry : std::as_const(entries))
+    taken.append(session.hasNameIgnoringCase(entry.name));
+  bool all = true;
+  for (qsizetype i = 0; i < entries.size(); ++i) {
+    const FileEntry &entry = entries[i];
+    if (i > 0 && entries[i - 1].name == entry.name) {
+      Tell(QStringLiteral("%1: wpis o nazwie „%2” daje już plik %3.")
+               .arg(entry.file, Cp1250ToUnicode(entry.name), entries[i - 1].file));
+      all = false;
+      continue;
+    }
+    all = session.save(entry.name, entry.lines, replace || !taken[i], entry.file) && all;
+  }
+  if (!all) {
+    Tell(nothing);
+    return Refused;
+  }
+  return session.commit() ? Done : Refused;
+}
+
+}  // namespace
+
+int RunCommandLine(const QStringList &arguments, const QString &programDir)
+{
+  CommandLine line;
+  if (!parse(arguments, line))
+    return BadUsage;
+  if (line.help || line.version) {
+    std::fputs(line.help ? Help : "kwillo-cli " KWILLO_VERSION "\n", stdout);
+    return std::fflush(stdout) == 0 ? Done : Refused;
+  }
+  if (line.words.isEmpty())
+    return badUsage(QStringLiteral("Brak polecenia."));
+  const QString command = line.words[0];
+  static const QStringList commands = {QStringLiteral("list"),   QStringLiteral("show"),   QStringLiteral("find"),
+                                       QStringLiteral("add"),    QStringLiteral("delete"), QStringLiteral("export"),
+                                       QStringLiteral("import")};
+  if (!commands.contains(command))
+    return badUsage(QStringLiteral("Nieznane polecenie „%1”.").arg(command));
+  if (line.replace && command != QLatin1String("add") && command != QLatin1String("import"))
+    return badUsage(QStringLiteral("Opcja --replace jest tylko dla poleceń add i import."));
+  if (line.markdown && command != QLatin1String("export"))
+    return badUsage(QStringLiteral("Opcja --markdown jest tylko dla polecenia export."));
+
+  const bool list = command == QLatin1String("list");
+  const bool import = command == QLatin1String("import");
+  if (!takesWords(line, list ? 0 : 1, list ? 1 : import ? -1 : 1))
+    return BadUsage;
+  const QString word = line.words.value(1);
+  if (command == QLatin1String("find") && word.isEmpty())
+    return badUsage(QStringLiteral("Polecenie find wymaga niepustego tekstu."));
+
+  const QString dataPath = line.file.isEmpty() ? ProgramFoldersFor(programDir).files + QStringLiteral("Vorlyx.DAT")
+                                               : line.file;
+  if (command == QLatin1String("export"))
+    return line.markdown ? ExportToMarkdown(dataPath, word) : ExportToFolder(dataPath, word);
+  if (import)
+    return importFiles(dataPath, line.words.mid(1), line.replace);
+  if (command == QLatin1String("add"))
+    return addEntry(dataPath, word, line.replace);
+  if (command == QLatin1String("delete"))
+    return deleteEntry(dataPath, word);
+
+  QByteArray text;
+  if (!ToStorable(word, true, text))
+    return Refused;
+  if (list)
+    return ListNames(dataPath, line.words.size() > 1 ? &text : nullptr);
+  if (command == QLatin1String("show"))
+    return ShowEntry(dataPath, text);
+  return FindText(dataPath, text);
+}

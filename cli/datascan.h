@@ -1,0 +1,66 @@
+#pragma once
+// The data file read in pieces, for the commands that only look at it: nothing keeps a copy of
+// the whole file, and a large one is read in two halves at once. The lines are the store's: a
+// line ends at CR LF, at a CR alone or at an LF alone, the last one counts without an end, and
+// the data ends at the first NUL.
+
+#include <QString>
+
+#include <cstring>
+#include <functional>
+
+struct DataScan {
+  enum Status {
+    Read,
+    Missing,
+    Unreadable,  // not a regular file, or it could not be opened or read; `error` says why
+    TooLarge,    // beyond what the window reads
+    CutAtNul,    // read, but a NUL at `nulAt` hid the data after it
+  };
+  Status status = Missing;
+  int error = 0;
+  qint64 nulAt = -1;
+  // With two parts: false when the first part ended at a NUL, so that nothing the second part
+  // handed out belongs to the data.
+  bool secondPartCounts = true;
+};
+
+// Hands the lines of the file at `path` out in blocks of whole lines, `block(part, begin, end)`,
+// in file order within each part. Part 0 starts at the file's start; with `twoParts` and a
+// large file, part 1 starts at the first line start after the middle and runs at the same time
+// on a thread of its own. A block returning false ends its part and every part after it. The
+// file is read as far as its size when opened, which `opened` learns before any block comes.
+using DataBlock = std::function<bool(int part, const char *begin, const char *end)>;
+DataScan ScanDataFile(const QString &path, bool twoParts, const DataBlock &block,
+                      const std::function<void(qint64 size)> &opened = {});
+
+// The first `c` in [from, end), or `end`.
+inline const char *FirstOf(const char *from, const char *end, char c)
+{
+  const void *p = from < end ? std::memchr(from, c, size_t(end - from)) : nullptr;
+  return p ? static_cast<const char *>(p) : end;
+}
+
+// Calls `line(begin, end)` for each line of a block, in order, until it returns false; returns
+// false when it was stopped.
+template <typename Line>
+bool ForEachDataLine(const char *begin, const char *end, Line line)
+{
+  const auto next = [end](const char *from, char c) { return FirstOf(from, end, c); };
+  // Each of the two ends is looked for again only once the line start has passed it.
+  const char *lf = next(begin, '\n');
+  const char *cr = next(begin, '\r');
+  for (const char *start = begin; start < end;) {
+    const char *stop = cr < lf ? cr : lf;
+    if (!line(start, stop))
+      return false;
+    if (stop == end)
+      break;
+    start = stop + (stop == cr && stop + 1 == lf ? 2 : 1);
+    if (lf < start)
+      lf = next(start, '\n');
+    if (cr < start)
+      cr = next(start, '\r');
+  }
+  return true;
+}

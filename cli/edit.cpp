@@ -1,0 +1,93 @@
+#include "edit.h"
+
+#include "browse.h"
+#include "cp1250.h"
+#include "datascan.h"
+#include "dialogresult.h"
+#include "terminaltext.h"
+
+#include <QFileInfo>
+
+int CommandView::askYesNo(const QString &)
+{
+  return ResultYes;
+}
+
+int CommandView::showMessageBox(const QString &text)
+{
+  messages.append(text);
+  return ResultOk;
+}
+
+EntrySession::EntrySession(const QString &dataPath) : path(dataPath) {}
+
+EntrySession::Stamp EntrySession::stampNow() const
+{
+  const QFileInfo info(path);
+  return {info.exists(), info.size(), info.lastModified()};
+}
+
+bool EntrySession::open()
+{
+  store.open(path);
+  if (!view.errors.isEmpty()) {
+    // The store read less than the whole file and will never write it. A second look tells
+    // why in the terminal's words; should it find nothing wrong, the store's words stand.
+    const DataScan scan = ScanDataFile(path, false, [](int, const char *, const char *) { return true; });
+    if (TellScanProblem(scan, path, true) == Done)
+      Tell(view.errors.join(QLatin1Char(' ')));
+    return false;
+  }
+  readStamp = stampNow();
+  // Many changes, one write of the file: in commit().
+  store.deferWrites(true);
+  return true;
+}
+
+bool EntrySession::save(const QByteArray &name, const QList<QByteArray> &lines, bool replace, const QString &source)
+{
+  // As in the window: a shown entry saved under its name replaces it; saved under another case
+  // of a taken name it stands beside it. Any shown entry lets the name be taken but for case.
+  if (replace && store.names().count() > 0)
+    store.ShowEntry(store.FindRecord(name) >= 0 ? name : store.names().text(0));
+  else
+    store.NewEntry();
+  view.name = Cp1250ToUnicode(name);
+  view.memo.clear();
+  for (const QByteArray &line : lines)
+    view.memo.append(Cp1250ToUnicode(line));
+  view.messages.clear();
+  store.SaveEntry();
+  if (view.messages.isEmpty())
+    return true;
+  Tell(QStringLiteral("%1: %2").arg(source, view.messages.join(QLatin1Char(' '))));
+  return false;
+}
+
+bool EntrySession::remove(const QByteArray &name)
+{
+  const int row = store.names().findName(name);
+  if (row < 0) {
+    TellNoSuchEntry(name);
+    return false;
+  }
+  store.SelectIndex(row);
+  store.DeleteEntry();
+  return true;
+}
+
+bool EntrySession::commit()
+{
+  store.deferWrites(false);
+  if (stampNow() != readStamp) {
+    Tell(QStringLiteral("Plik danych %1 zmienił się, odkąd został odczytany (zapisał go inny program). "
+                        "Nic nie zapisano, aby nie zniszczyć tamtych zmian; uruchom polecenie ponownie.")
+             .arg(path));
+    return false;
+  }
+  view.errors.clear();
+  if (store.SaveEntries())
+    return true;
+  Tell(QStringLiteral("Nie zapisano pliku danych; pozostał taki, jaki był. %1").arg(view.errors.join(QLatin1Char(' '))));
+  return false;
+}

@@ -1,0 +1,282 @@
+#include "terminaltext.h"
+
+#include "cp1250.h"
+#include "datafile.h"
+
+#include <QStringDecoder>
+
+#ifdef Q_OS_UNIX
+#include <sys/uio.h>
+#include <unistd.h>
+#endif
+
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+void Tell(const QString &text)
+{
+  std::fprintf(stderr, "kwillo-cli: %s\n", text.toUtf8().constData());
+}
+
+bool DecodeUtf8(QByteArrayView bytes, QString &text)
+{
+  // The decoder drops a byte order mark in front by default.
+  QStringDecoder decoder(QStringDecoder::Utf8);
+  text = decoder.decode(bytes);
+  return !decoder.hasError();
+}
+
+QString UnstorableCharacters(QStringView text, bool inName)
+{
+  QList<char32_t> seen;
+  QStringList named;
+  const QList<uint> codes = text.toUcs4();
+  for (const uint code : codes) {
+    const bool lineEnd = code == '\r' || code == '\n';
+    const bool storable = code <= 0xFFFF && code != 0 && IsCp1250Char(QChar(char16_t(code))) && !(inName && lineEnd);
+    if (storable || seen.contains(char32_t(code)))
+      continue;
+    seen.append(char32_t(code));
+    const QString number = QStringLiteral("U+%1").arg(code, 4, 16, QLatin1Char('0')).toUpper();
+    // Control and blank characters would not show; their number says it.
+    const bool visible = QChar::isPrint(char32_t(code)) && !QChar::isSpace(char32_t(code));
+    const char32_t character = code;
+    named.append(visible ? QStringLiteral("„%1” (%2)").arg(QString::fromUcs4(&character, 1), number) : number);
+  }
+  return named.join(QStringLiteral(", "));
+}
+
+namespace {
+
+QString unstorableMessage(const QString &what, const QString &characters)
+{
+  const QString message =
+      QStringLiteral("Tekst zawiera znaki, których nie można zapisać w pliku danych (Windows-1250): %1.").arg(characters);
+  return what.isEmpty() ? message : what + QStringLiteral(": ") + message;
+}
+
+}  // namespace
+
+bool ToStorable(const QString &text, bool inName, QByteArray &out, const QString &what)
+{
+  if (const QString bad = UnstorableCharacters(text, inName); !bad.isEmpty()) {
+    Tell(unstorableMessage(what, bad));
+    return false;
+  }
+  UnicodeToCp1250(text, out);
+  return true;
+}
+
+bool ToStorableLines(const QString &text, const QString &what, QList<QByteArray> &lines)
+{
+  QByteArray bytes;
+  if (!ToStorable(text, false, bytes, what))
+    return false;
+  lines = SplitDataLines(bytes);
+  return true;
+}
+
+bool Utf8ToStorableLines(QByteArrayView utf8, const QString &what, QList<QByteArray> &lines)
+{
+  QString text;
+  if (!DecodeUtf8(utf8, text)) {
+    Tell(QStringLiteral("%1: to nie jest tekst w UTF-8.").arg(what));
+    return false;
+  }
+  return ToStorableLines(text, what, lines);
+}
+
+namespace {
+
+// Each byte's UTF-8, in the low bytes of a word written whole, and its length.
+struct Utf8Char {
+  quint32 bytes;
+  quint32 size;
+};
+
+const std::array<Utf8Char, 256> &utf8Table()
+{
+  static const std::array<Utf8Char, 256> table = [] {
+    std::array<Utf8Char, 256> t{};
+    for (int b = 0; b < 256; ++b) {
+      const char byte = char(b);
+      const QByteArray utf8 = Cp1250ToUnicode(QByteArrayView(&byte, 1)).toUtf8();
+      char bytes[4] = {};
+      std::copy(utf8.begin(), utf8.end(), bytes);
+      std::memcpy(&t[size_t(b)].bytes, bytes, 4);
+      t[size_t(b)].size = quint32(utf8.size());
+    }
+    return t;
+  }();
+  return table;
+}
+
+}  // namespace
+
+char *WriteUtf8(char *to, QByteArrayView cp1250)
+{
+  const auto &table = utf8Table();
+  for (const char c : cp1250) {
+    const Utf8Char &u = table[uchar(c)];
+    // Four bytes always: the next character overwrites what is not part of this one.
+    std::memcpy(to, &u.bytes, 4);
+    to += u.size;
+  }
+  return to;
+}
+
+void Utf8Lines::reserve(qsizetype size)
+{
+  if (size <= capacity)
+    return;
+  char *more = LargeAllocator<char>().allocate(size_t(size));
+  std::copy(text, text + used, more);
+  release();
+  text = more;
+  capacity = size;
+}
+
+void Utf8Lines::release()
+{
+  if (text)
+    LargeAllocator<char>().deallocate(text, size_t(capacity));
+  text = nullptr;
+  capacity = 0;
+}
+
+void AppendUtf8(QByteArray &out, QByteArrayView cp1250)
+{
+  const qsizetype start = out.size();
+  out.resize(start + 3 * cp1250.size());
+  out.resize(WriteUtf8(out.data() + start, cp1250) - out.constData());
+}
+
+QByteArray ToUtf8(QByteArrayView cp1250)
+{
+  QByteArray out;
+  AppendUtf8(out, cp1250);
+  return out;
+}
+
+namespace {
+
+// The end of writing to standard output: what its buffer holds goes out; a failure is told.
+bool endOutput(bool failed)
+{
+  if (!failed)
+    failed = std::fflush(stdout) != 0;
+  if (failed)
+    Tell(QStringLiteral("Nie można pisać na standardowe wyjście."));
+  return !failed;
+}
+
+}  // namespace
+
+#ifdef Q_OS_UNIX
+
+// Up to 1024 pieces for one writev().
+struct PieceWriter::Batch {
+  iovec pieces[1024];
+  int count = 0;
+};
+
+void PieceWriter::add(QByteArrayView piece)
+{
+  if (batch->count == int(std::size(batch->pieces)))
+    flush();
+  batch->pieces[batch->count++] = {const_cast<char *>(piece.data()), size_t(piece.size())};
+}
+
+void PieceWriter::flush()
+{
+  iovec *next = batch->pieces;
+  int left = batch->count;
+  batch->count = 0;
+  while (!failed && left > 0) {
+    ssize_t n = ::writev(STDOUT_FILENO, next, left);
+    if (n < 0) {
+      failed = errno != EINTR;
+      continue;
+    }
+    // What was written goes; a piece written in part is taken on from where it stopped.
+    for (; left > 0 && size_t(n) >= next->iov_len; ++next, --left)
+      n -= ssize_t(next->iov_len);
+    if (left > 0) {
+      next->iov_base = static_cast<char *>(next->iov_base) + n;
+      next->iov_len -= size_t(n);
+    }
+  }
+}
+
+#else
+
+// The pieces copied together, 1 MiB at a time.
+struct PieceWriter::Batch {
+  QByteArray text;
+};
+
+void PieceWriter::add(QByteArrayView piece)
+{
+  if (batch->text.size() + piece.size() > (1 << 20))
+    flush();
+  batch->text.append(piece);
+}
+
+void PieceWriter::flush()
+{
+  if (!failed && !batch->text.isEmpty())
+    failed = std::fwrite(batch->text.constData(), 1, size_t(batch->text.size()), stdout) != size_t(batch->text.size());
+  batch->text.resize(0);
+}
+
+#endif
+
+PieceWriter::PieceWriter() : batch(new Batch)
+{
+  std::fflush(stdout);
+}
+
+PieceWriter::~PieceWriter()
+{
+  delete batch;
+}
+
+bool PieceWriter::finish()
+{
+  flush();
+  failed = !endOutput(failed);
+  return !failed;
+}
+
+void Output::write(QByteArrayView utf8)
+{
+  flush();
+  put(utf8);
+}
+
+void Output::flush()
+{
+  put(lines.view());
+  lines.clear();
+}
+
+void Output::put(QByteArrayView utf8)
+{
+  for (qsizetype done = 0; !failed && done < utf8.size();) {
+    const size_t n = std::fwrite(utf8.data() + done, 1, size_t(utf8.size() - done), stdout);
+    failed = n == 0;
+    done += qsizetype(n);
+  }
+}
+
+bool Output::finish()
+{
+  if (finished)
+    return !failed;
+  finished = true;
+  flush();
+  failed = !endOutput(failed);
+  return !failed;
+}

@@ -1,0 +1,427 @@
+#include "transfer.h"
+
+#include "browse.h"
+#include "cp1250.h"
+#include "datafile.h"
+#include "datascan.h"
+#include "durablefile.h"
+#include "entryrecord.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QSet>
+
+#include <cstring>
+
+#ifdef Q_OS_LINUX
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+const QString NoName = QStringLiteral("bez nazwy");
+
+QByteArrayView nameOf(QByteArrayView record)
+{
+  const qsizetype mark = record.indexOf(EntryMark);
+  return mark < 0 ? record : record.first(mark);
+}
+
+// Calls `entry(name, lines)` for each record of the data file in store order; the scan's
+// problems are told.
+template <typename Entry>
+Exit forEachEntry(const QString &dataPath, Entry entry)
+{
+  bool stopped = false;
+  const DataScan scan = ScanDataFile(dataPath, false, [&](int, const char *begin, const char *end) {
+    return ForEachDataLine(begin, end, [&](const char *start, const char *stop) {
+      const QByteArrayView record(start, stop - start);
+      stopped = !entry(nameOf(record), EntryBodyLines(record));
+      return !stopped;
+    });
+  });
+  const Exit problem = TellScanProblem(scan, dataPath, false);
+  return stopped ? Refused : problem;
+}
+
+// --- the file of one entry
+
+// A YAML double-quoted scalar: what a reader of front matter takes back to the same text.
+QByteArray quotedTitle(QByteArrayView name)
+{
+  QByteArray out("\"");
+  for (const char c : name) {
+    const uchar b = uchar(c);
+    const char16_t code = Cp1250ToUnicode(QByteArrayView(&c, 1)).front().unicode();
+    if (c == '"' || c == '\\')
+      out.append('\\').append(c);
+    else if (c == '\t')
+      out.append("\\t");
+    else if (b < 0x20 || b == 0x7F || (code >= 0x80 && code < 0xA0))
+      out.append("\\x").append(QByteArray::number(code, 16).rightJustified(2, '0').toUpper());
+    else
+      AppendUtf8(out, QByteArrayView(&c, 1));
+  }
+  return out.append('"');
+}
+
+QByteArray entryFileText(QByteArrayView name, const QList<QByteArray> &lines)
+{
+  QByteArray text("---\ntitle: ");
+  text.append(quotedTitle(name)).append("\n---\n");
+  for (const QByteArray &line : lines) {
+    AppendUtf8(text, line);
+    text.append('\n');
+  }
+  return text;
+}
+
+// The first line of `rest`, taken off it with its line end (CR LF, CR or LF).
+QStringView takeLine(QStringView &rest)
+{
+  qsizetype end = 0;
+  while (end < rest.size() && rest[end] != u'\r' && rest[end] != u'\n')
+    ++end;
+  const QStringView line = rest.first(end);
+  qsizetype next = end;
+  if (next < rest.size())
+    next += rest[next] == u'\r' && next + 1 < rest.size() && rest[next + 1] == u'\n' ? 2 : 1;
+  rest = rest.sliced(next);
+  return line;
+}
+
+// The escapes of a YAML double-quoted scalar.
+bool unescape(QStringView text, qsizetype &i, QString &out)
+{
+  if (i >= text.size())
+    return false;
+  const QChar c = text[i++];
+  const auto hex = [&](int digits) {
+    if (i + digits > text.size())
+      return false;
+    bool ok = false;
+    const uint code = text.sliced(i, digits).toUInt(&ok, 16);
+    if (!ok || code > 0x10FFFF)
+      return false;
+    i += digits;
+    const char32_t ucs4 = code;
+    out.append(QString::fromUcs4(&ucs4, 1));
+    return true;
+  };
+  switch (c.unicode()) {
+  case u'x':
+    return hex(2);
+  case u'u':
+    return hex(4);
+  case u'U':
+    return hex(8);
+  case u'"': case u'\\': case u'/': case u' ':
+    out.append(c);
+    return true;
+  default:
+    break;
+  }
+  static const QHash<char16_t, char16_t> simple = {
+      {u'0', 0x00}, {u'a', 0x07}, {u'b', 0x08}, {u't', 0x09}, {u'n', 0x0A}, {u'v', 0x0B}, {u'f', 0x0C},
+      {u'r', 0x0D}, {u'e', 0x1B}, {u'N', 0x85}, {u'_', 0xA0}, {u'L', 0x2028}, {u'P', 0x2029},
+  };
+  const auto it = simple.find(c.unicode());
+  if (it == simple.end())
+    return false;
+  out.append(QChar(*it));
+  return true;
+}
+
+// The title's value: a double-quoted scalar, or plain text without its outer blanks.
+bool titleValue(QStringView value, QString &name)
+{
+  value = value.trimmed();
+  if (!value.startsWith(u'"')) {
+    name = value.toString();
+    return true;
+  }
+  name.clear();
+  for (qsizetype i = 1; i < value.size();) {
+    const QChar c = value[i++];
+    if (c == u'"')
+      return i == value.size();
+    if (c != u'\\')
+      name.append(c);
+    else if (!unescape(value, i, name))
+      return false;
+  }
+  return false;
+}
+
+enum class Header { None, Read, Invalid };
+
+// The header of three lines in front of `text`, taken off it.
+Header takeHeader(QStringView &text, QString &name)
+{
+  QStringView rest = text;
+  if (takeLine(rest) != u"---")
+    return Header::None;
+  const QStringView title = takeLine(rest);
+  if (!title.startsWith(u"title:"))
+    return Header::None;
+  if (takeLine(rest) != u"---" || !titleValue(title.sliced(6), name))
+    return Header::Invalid;
+  text = rest;
+  return Header::Read;
+}
+
+bool readEntryFile(const QString &path, FileEntry &entry)
+{
+  const QString what = QDir::toNativeSeparators(path);
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) {
+    Tell(QStringLiteral("%1: nie można odczytać pliku: %2.").arg(what, file.errorString()));
+    return false;
+  }
+  if (file.size() > MaxDataFileSize) {
+    Tell(QStringLiteral("%1: plik jest za duży na wpis.").arg(what));
+    return false;
+  }
+  const QByteArray bytes = file.readAll();
+  if (file.error() != QFileDevice::NoError) {
+    Tell(QStringLiteral("%1: nie można odczytać pliku: %2.").arg(what, file.errorString()));
+    return false;
+  }
+  QString text;
+  if (!DecodeUtf8(bytes, text)) {
+    Tell(QStringLiteral("%1: to nie jest tekst w UTF-8.").arg(what));
+    return false;
+  }
+  QStringView body = text;
+  QString name;
+  switch (takeHeader(body, name)) {
+  case Header::Invalid:
+    Tell(QStringLiteral("%1: nagłówek z nazwą wpisu (---, title: \"…\", ---) jest niepoprawny.").arg(what));
+    return false;
+  case Header::None:
+    name = QFileInfo(path).fileName();
+    if (name.endsWith(QLatin1String(".txt"), Qt::CaseInsensitive))
+      name.chop(4);
+    break;
+  case Header::Read:
+    break;
+  }
+  entry.file = what;
+  return ToStorable(name, true, entry.name, what) && ToStorableLines(body.toString(), what, entry.lines);
+}
+
+// --- the chosen file names
+
+bool isReservedOnWindows(const QString &stem)
+{
+  const QString base = stem.section(QLatin1Char('.'), 0, 0).toUpper();
+  static const QStringList reserved = {QStringLiteral("CON"), QStringLiteral("PRN"), QStringLiteral("AUX"),
+                                       QStringLiteral("NUL")};
+  if (reserved.contains(base))
+    return true;
+  return base.size() == 4 && (base.startsWith(QLatin1String("COM")) || base.startsWith(QLatin1String("LPT"))) &&
+         base[3] >= u'1' && base[3] <= u'9';
+}
+
+void chopDotsAndBlanks(QString &stem)
+{
+  while (stem.endsWith(u'.') || stem.endsWith(u' '))
+    stem.chop(1);
+}
+
+// Names taken so far, letter case not counting: a disk of Windows or a removable one would
+// take "Abc" and "abc" for one file.
+class UniqueNames {
+public:
+  QString take(const QString &stem)
+  {
+    QString name = stem;
+    for (int n = 2; taken.contains(name.toCaseFolded()); ++n)
+      name = stem + QStringLiteral(" (%1)").arg(n);
+    taken.insert(name.toCaseFolded());
+    return name;
+  }
+
+private:
+  QSet<QString> taken;
+};
+
+// Large pieces to a device; the first failed write is kept.
+class ChunkWriter {
+public:
+  explicit ChunkWriter(QIODevice &device) : device(device) {}
+  QByteArray &text() { return chunk; }
+  bool flushIfLarge() { return chunk.size() < (1 << 20) || flush(); }
+  bool flush()
+  {
+    if (ok && !chunk.isEmpty())
+      ok = device.write(chunk) == chunk.size();
+    chunk.resize(0);
+    return ok;
+  }
+
+private:
+  QIODevice &device;
+  QByteArray chunk;
+  bool ok = true;
+};
+
+// The heading's text, with what Markdown would read as markup escaped.
+QByteArray headingText(QByteArrayView name)
+{
+  QByteArray out;
+  for (const char c : name) {
+    if (std::strchr("\\`*_[]<>#&~|", c) && c != '\0')
+      out.append('\\');
+    AppendUtf8(out, QByteArrayView(&c, 1));
+  }
+  return out;
+}
+
+// A code fence longer than any run of backticks in the body.
+QByteArray fenceFor(const QList<QByteArray> &lines)
+{
+  qsizetype longest = 0;
+  for (const QByteArray &line : lines)
+    for (qsizetype i = 0, run = 0; i < line.size(); ++i) {
+      run = line[i] == '`' ? run + 1 : 0;
+      longest = std::max(longest, run);
+    }
+  return QByteArray(std::max<qsizetype>(3, longest + 1), '`');
+}
+
+}  // namespace
+
+QString SafeFileStem(const QString &name)
+{
+  QString stem;
+  stem.reserve(name.size());
+  for (const QChar c : name) {
+    const char16_t u = c.unicode();
+    const bool control = u < 0x20 || (u >= 0x7F && u < 0xA0);
+    stem.append(control || QStringView(u"/\\:*?\"<>|").contains(c) ? QChar(u'_') : c);
+  }
+  chopDotsAndBlanks(stem);
+  // At most 200 bytes: room for " (n).txt" within the 255 most file systems allow.
+  stem.truncate(200);
+  while (stem.toUtf8().size() > 200)
+    stem.chop(1);
+  chopDotsAndBlanks(stem);
+  if (stem.startsWith(u'.'))  // hidden, or "." and ".."
+    stem[0] = u'_';
+  if (stem.isEmpty())
+    stem = NoName;
+  if (isReservedOnWindows(stem))
+    stem.prepend(u'_');
+  return stem;
+}
+
+Exit ExportToFolder(const QString &dataPath, const QString &folder)
+{
+  const QFileInfo info(folder);
+  if (info.exists() && !info.isDir()) {
+    Tell(QStringLiteral("%1 nie jest folderem.").arg(folder));
+    return Refused;
+  }
+  if (info.exists() && !QDir(folder).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)) {
+    Tell(QStringLiteral("Folder %1 nie jest pusty; wpisy eksportuje się do nowego albo pustego folderu.").arg(folder));
+    return Refused;
+  }
+  if (!QDir().mkpath(folder)) {
+    Tell(QStringLiteral("Nie można utworzyć folderu %1.").arg(folder));
+    return Refused;
+  }
+  const QDir dir(folder);
+  UniqueNames names;
+  const Exit exit = forEachEntry(dataPath, [&](QByteArrayView name, const QList<QByteArray> &lines) {
+    const QString path = dir.filePath(names.take(SafeFileStem(Cp1250ToUnicode(name))) + QStringLiteral(".txt"));
+    QFile file(path);
+    const QByteArray text = entryFileText(name, lines);
+    if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly) && file.write(text) == text.size() && file.flush())
+      return true;
+    Tell(QStringLiteral("Nie można zapisać pliku %1: %2.").arg(QDir::toNativeSeparators(path), file.errorString()));
+    return false;
+  });
+  bool synced = true;
+#ifdef Q_OS_LINUX
+  // One sync of the whole disk rather than one per file: the files are many and small.
+  if (const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); fd >= 0) {
+    synced = ::syncfs(fd) == 0;
+    ::close(fd);
+  }
+#endif
+  SyncFolderOf(dir.filePath(NoName));
+  if (!synced) {
+    Tell(QStringLiteral("Nie udało się utrwalić plików na dysku w folderze %1.").arg(folder));
+    return Refused;
+  }
+  return exit;
+}
+
+Exit ExportToMarkdown(const QString &dataPath, const QString &file)
+{
+  QFile standardOutput;
+  QSaveFile saved(file);
+  const bool toOutput = file == QLatin1String("-");
+  QFileDevice &device = toOutput ? static_cast<QFileDevice &>(standardOutput) : saved;
+  if (!(toOutput ? standardOutput.open(stdout, QIODevice::WriteOnly) : saved.open(QIODevice::WriteOnly))) {
+    Tell(QStringLiteral("Nie można utworzyć pliku %1: %2.").arg(file, device.errorString()));
+    return Refused;
+  }
+  ChunkWriter out(device);
+  const Exit exit = forEachEntry(dataPath, [&](QByteArrayView name, const QList<QByteArray> &lines) {
+    QByteArray &text = out.text();
+    text.append("# ").append(headingText(name)).append("\n\n");
+    if (!lines.isEmpty()) {
+      const QByteArray fence = fenceFor(lines);
+      text.append(fence).append("text\n");
+      for (const QByteArray &line : lines) {
+        AppendUtf8(text, line);
+        text.append('\n');
+      }
+      text.append(fence).append("\n\n");
+    }
+    return out.flushIfLarge();
+  });
+  bool written = out.flush() && device.flush();
+  if (written && !toOutput)
+    written = SyncToDisk(saved) && saved.commit();
+  if (!written) {
+    Tell(QStringLiteral("Nie można zapisać pliku %1: %2.").arg(file, device.errorString()));
+    return Refused;
+  }
+  if (!toOutput)
+    SyncFolderOf(file);
+  return exit;
+}
+
+bool ReadEntryFiles(const QStringList &paths, QList<FileEntry> &entries)
+{
+  QStringList files;
+  bool ok = true;
+  for (const QString &path : paths) {
+    const QFileInfo info(path);
+    if (!info.exists()) {
+      Tell(QStringLiteral("%1: nie ma takiego pliku ani folderu.").arg(path));
+      ok = false;
+    } else if (info.isDir()) {
+      const QFileInfoList found = QDir(path).entryInfoList(QDir::Files, QDir::Name);
+      for (const QFileInfo &f : found)
+        if (f.fileName().endsWith(QLatin1String(".txt"), Qt::CaseInsensitive))
+          files.append(f.filePath());
+    } else {
+      files.append(path);
+    }
+  }
+  for (const QString &file : files) {
+    FileEntry entry;
+    if (readEntryFile(file, entry))
+      entries.append(std::move(entry));
+    else
+      ok = false;
+  }
+  return ok;
+}

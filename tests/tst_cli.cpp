@@ -1,0 +1,503 @@
+// kwillo-cli's commands on small data files, through the real binary: what each prints, its
+// exit code, its message and the data file afterwards.
+#include "cli_fixture.h"
+#include "tst_tmpfs.h"
+
+#include "namelist.h"
+#include "recordlist.h"
+
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QSet>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+
+namespace {
+
+const QByteArray Same("<same>");  // the data file is as it was
+const QByteArray None("<none>");  // there is no data file
+
+// Bytes as they stand, for what dataFile() cannot write (NUL, lone line ends).
+QByteArray raw(const char *bytes, qsizetype size)
+{
+  return QByteArray(bytes, size);
+}
+
+}  // namespace
+
+class TestCli : public QObject {
+  Q_OBJECT
+private slots:
+  void commands_data();
+  void commands();
+  void showThenAddGivesTheSameRecord();
+  void exportThenImportGivesTheSameFile();
+  void exportRefusesAFolderInUse();
+  void markdown();
+  void import_data();
+  void import();
+  void helpAndVersion();
+  void defaultDataFile_data();
+  void defaultDataFile();
+  void unreadableDataFile();
+  void readOnlyFolderKeepsTheFile();
+  void fileChangedMeanwhileIsNotOverwritten();
+};
+
+void TestCli::commands_data()
+{
+  QTest::addColumn<QByteArray>("file");
+  QTest::addColumn<QStringList>("arguments");
+  QTest::addColumn<QByteArray>("input");
+  QTest::addColumn<int>("exitCode");
+  QTest::addColumn<QString>("out");
+  QTest::addColumn<QString>("message");  // a part of standard error; empty: none at all
+  QTest::addColumn<QByteArray>("after");
+
+  const QByteArray four = dataFile(QStringLiteral("Bigosěkapustaěěmięsoěě\nŁódźěmiastoě\nalaěmała literaě\nAlaěduża literaě\n"));
+  const QString edge = QStringLiteral("ĄĆĘŁŃÓŚŹŻ ąćęłńóśźż €„”‰ Ě ß \u0081");
+
+  // list
+  QTest::newRow("list") << four << QStringList{"list"} << QByteArray() << 0
+                        << "Ala\nala\nBigos\nŁódź\n" << "" << Same;
+  QTest::newRow("list, a prefix in any letter case") << four << QStringList{"list", "AL"} << QByteArray() << 0
+                                                     << "Ala\nala\n" << "" << Same;
+  QTest::newRow("list, a Polish prefix") << four << QStringList{"list", "łÓ"} << QByteArray() << 0 << "Łódź\n"
+                                         << "" << Same;
+  QTest::newRow("list, a prefix of no name") << four << QStringList{"list", "x"} << QByteArray() << 1 << ""
+                                             << "" << Same;
+  QTest::newRow("list, no data file") << None << QStringList{"list"} << QByteArray() << 0 << "" << "" << None;
+  QTest::newRow("list, an empty file") << QByteArray() << QStringList{"list"} << QByteArray() << 0 << "" << ""
+                                       << Same;
+  QTest::newRow("list, an empty line and a line without a mark")
+      << dataFile("b\n\naěx\n") << QStringList{"list"} << QByteArray() << 0 << "\na\nb\n" << "" << Same;
+  QTest::newRow("list, CR and LF line ends, no end at the last")
+      << dataFile("bě").append('\r').append(dataFile("cě")).append('\n').append(dataFile("aě"))
+      << QStringList{"list"} << QByteArray() << 0 << "a\nb\nc\n" << "" << Same;
+  QTest::newRow("list, a NUL hides the rest") << raw("b\xec\r\na\xec\r\n\0c\xec\r\n", 12) << QStringList{"list"}
+                                              << QByteArray() << 1 << "a\nb\n" << "uszkodzony" << Same;
+  QTest::newRow("list, a NUL at the very end hides nothing")
+      << raw("b\xec\r\n\0", 5) << QStringList{"list"} << QByteArray() << 0 << "b\n" << "" << Same;
+
+  // show
+  QTest::newRow("show") << four << QStringList{"show", "Bigos"} << QByteArray() << 0 << "kapusta\n\nmięso\n\n"
+                        << "" << Same;
+  QTest::newRow("show, letter case counts") << four << QStringList{"show", "bigos"} << QByteArray() << 1 << ""
+                                            << "Nie ma wpisu o nazwie „bigos”" << Same;
+  QTest::newRow("show, the first of two") << dataFile("aěfirstě\naěsecondě\n") << QStringList{"show", "a"}
+                                          << QByteArray() << 0 << "first\n" << "" << Same;
+  QTest::newRow("show, a blank at the end is the name's")
+      << dataFile("aěwithoutě\na ěwith blankě\n") << QStringList{"show", "a "} << QByteArray() << 0
+      << "with blank\n" << "" << Same;
+  QTest::newRow("show, a line without a mark") << dataFile("bare\n") << QStringList{"show", "bare"}
+                                               << QByteArray() << 0 << "" << "" << Same;
+  QTest::newRow("show, a piece after the last mark is no line")
+      << dataFile("aěoneětwo\n") << QStringList{"show", "a"} << QByteArray() << 0 << "one\n" << "" << Same;
+  QTest::newRow("show, the letters at the edge of Windows-1250")
+      << dataFile("xě" + edge + "ě\n") << QStringList{"show", "x"} << QByteArray() << 0 << edge + "\n" << ""
+      << Same;
+  QTest::newRow("show, a Polish name") << four << QStringList{"show", "Łódź"} << QByteArray() << 0
+                                       << "miasto\n" << "" << Same;
+  QTest::newRow("show, the empty name") << dataFile("ěbodyě\n") << QStringList{"show", ""} << QByteArray() << 0
+                                        << "body\n" << "" << Same;
+  QTest::newRow("show, a name after a NUL") << raw("a\xec\r\n\0b\xec\x78\xec\r\n", 11) << QStringList{"show", "b"}
+                                            << QByteArray() << 1 << "" << "Nie ma wpisu" << Same;
+
+  // find
+  const QByteArray animals = dataFile("Żółwiěwolny żółwěnicě\nkotěżÓŁw tuěi tyleě\npiesěnicě\n");
+  QTest::newRow("find") << animals << QStringList{"find", "ŻÓŁW"} << QByteArray() << 0
+                        << "Żółwi\n\twolny żółw\nkot\n\tżÓŁw tu\n" << "" << Same;
+  QTest::newRow("find, in a name only") << animals << QStringList{"find", "ies"} << QByteArray() << 0 << "pies\n"
+                                        << "" << Same;
+  QTest::newRow("find, nothing") << animals << QStringList{"find", "koń"} << QByteArray() << 1 << "" << ""
+                                 << Same;
+  QTest::newRow("find, not across two lines") << dataFile("aěaběcdě\n") << QStringList{"find", "b\u011bc"}
+                                              << QByteArray() << 1 << "" << "" << Same;
+  QTest::newRow("find, Ě is a letter") << dataFile("xěĚCHOě\n") << QStringList{"find", "ěcho"} << QByteArray()
+                                       << 0 << "x\n\tĚCHO\n" << "" << Same;
+  QTest::newRow("find, not after the last mark") << dataFile("aěoneětwo\n") << QStringList{"find", "two"}
+                                                 << QByteArray() << 1 << "" << "" << Same;
+  QTest::newRow("find, a letter Windows-1250 lacks") << animals << QStringList{"find", "ñ"} << QByteArray() << 1
+                                                     << "" << "„ñ” (U+00F1)" << Same;
+
+  // add
+  const QByteArray one = dataFile("aě\n");
+  QTest::newRow("add") << one << QStringList{"add", "Nowy"} << QByteArray("jeden\n\ndwa\n") << 0 << "" << ""
+                       << dataFile("aě\nNowyějedeněědwaě\n");
+  QTest::newRow("add, CR LF and CR in the input") << one << QStringList{"add", "Nowy"}
+                                                  << QByteArray("a\r\nb\rc") << 0 << "" << ""
+                                                  << dataFile("aě\nNowyěaěběcě\n");
+  QTest::newRow("add, no input") << one << QStringList{"add", "Nowy"} << QByteArray() << 0 << "" << ""
+                                 << dataFile("aě\nNowyě\n");
+  QTest::newRow("add, an empty last line") << one << QStringList{"add", "Nowy"} << QByteArray("a\n\n") << 0
+                                           << "" << "" << dataFile("aě\nNowyěaěě\n");
+  QTest::newRow("add, a byte order mark") << one << QStringList{"add", "Nowy"} << QByteArray("\xef\xbb\xbf" "a\n")
+                                          << 0 << "" << "" << dataFile("aě\nNowyěaě\n");
+  QTest::newRow("add, a name taken but for letter case")
+      << four << QStringList{"add", "BIGOS"} << QByteArray("x") << 1 << "" << "Wpis o tej nazwie już istnieje!"
+      << Same;
+  QTest::newRow("add --replace") << dataFile("Bigosěoldě\naěě\n") << QStringList{"add", "--replace", "Bigos"}
+                                 << QByteArray("new\n") << 0 << "" << "" << dataFile("aěě\nBigosěnewě\n");
+  QTest::newRow("add --replace, other letter case adds beside")
+      << dataFile("Bigosěoldě\n") << QStringList{"add", "--replace", "BIGOS"} << QByteArray("new\n") << 0 << ""
+      << "" << dataFile("Bigosěoldě\nBIGOSěnewě\n");
+  QTest::newRow("add --replace, a new name") << one << QStringList{"add", "b", "--replace"} << QByteArray("x")
+                                             << 0 << "" << "" << dataFile("aě\nběxě\n");
+  QTest::newRow("add, an empty name") << one << QStringList{"add", ""} << QByteArray("x") << 1 << ""
+                                      << "Musisz podać jakąś nazwę!" << Same;
+  QTest::newRow("add, the mark in the name") << one << QStringList{"add", "aěb"} << QByteArray("x") << 1 << ""
+                                             << "Nie możesz używać znaku \"ě\"!" << Same;
+  QTest::newRow("add, the mark in the body") << one << QStringList{"add", "b"} << QByteArray("zęby, ě\n") << 1
+                                             << "" << "Nie możesz używać znaku \"ě\"!" << Same;
+  QTest::newRow("add, a name Windows-1250 cannot hold")
+      << one << QStringList{"add", "ñandú"} << QByteArray("x") << 1 << "" << ": „ñ” (U+00F1)." << Same;
+  QTest::newRow("add, a body Windows-1250 cannot hold")
+      << one << QStringList{"add", "b"} << QByteArray("uśmiech 😀 и 😀\n") << 1 << ""
+      << "standardowe wejście: Tekst zawiera znaki, których nie można zapisać w pliku danych (Windows-1250): "
+         "„😀” (U+1F600), „и” (U+0438)."
+      << Same;
+  QTest::newRow("add, a line end in the name") << one << QStringList{"add", "a\nb"} << QByteArray("x") << 1 << ""
+                                               << ": U+000A." << Same;
+  QTest::newRow("add, NUL in the body") << one << QStringList{"add", "b"} << QByteArray("a\0b", 3) << 1 << ""
+                                        << ": U+0000." << Same;
+  QTest::newRow("add, input that is not UTF-8") << one << QStringList{"add", "b"} << QByteArray("\xff\xfe") << 1
+                                                << "" << "to nie jest tekst w UTF-8" << Same;
+  QTest::newRow("add, the letters at the edge of Windows-1250")
+      << one << QStringList{"add", edge} << (edge + "\n" + edge).toUtf8() << 0 << "" << ""
+      << dataFile("aě\n" + edge + "ě" + edge + "ě" + edge + "ě\n");
+  QTest::newRow("add, no data file yet") << None << QStringList{"add", "a"} << QByteArray("x") << 0 << "" << ""
+                                         << dataFile("aěxě\n");
+  QTest::newRow("add, a damaged data file") << raw("a\xec\r\n\0b\xec\r\n", 8) << QStringList{"add", "c"}
+                                            << QByteArray("x") << 1 << "" << "uszkodzony" << Same;
+
+  // delete
+  QTest::newRow("delete") << dataFile("aě\nběxě\ncě\n") << QStringList{"delete", "b"} << QByteArray() << 0 << ""
+                          << "" << dataFile("aě\ncě\n");
+  QTest::newRow("delete, the first of two") << dataFile("aěoneě\naětwoě\n") << QStringList{"delete", "a"}
+                                            << QByteArray() << 0 << "" << "" << dataFile("aětwoě\n");
+  QTest::newRow("delete, letter case counts") << one << QStringList{"delete", "A"} << QByteArray() << 1 << ""
+                                              << "Nie ma wpisu o nazwie „A”." << Same;
+  QTest::newRow("delete, the only entry") << one << QStringList{"delete", "a"} << QByteArray() << 0 << "" << ""
+                                          << QByteArray();
+  QTest::newRow("delete, a damaged data file") << raw("a\xec\r\n\0b\xec\r\n", 8) << QStringList{"delete", "a"}
+                                               << QByteArray() << 1 << "" << "uszkodzony" << Same;
+
+  // calls that are wrong
+  QTest::newRow("no command") << one << QStringList{} << QByteArray() << 2 << "" << "Brak polecenia" << Same;
+  QTest::newRow("an unknown command") << one << QStringList{"frob"} << QByteArray() << 2 << ""
+                                      << "Nieznane polecenie „frob”" << Same;
+  QTest::newRow("an unknown option") << one << QStringList{"list", "--frob"} << QByteArray() << 2 << ""
+                                     << "Nieznana opcja „--frob”" << Same;
+  QTest::newRow("too many words") << one << QStringList{"show", "a", "b"} << QByteArray() << 2 << ""
+                                  << "Za dużo argumentów" << Same;
+  QTest::newRow("too few words") << one << QStringList{"delete"} << QByteArray() << 2 << ""
+                                 << "Za mało argumentów" << Same;
+  QTest::newRow("--replace on delete") << one << QStringList{"delete", "--replace", "a"} << QByteArray() << 2
+                                       << "" << "--replace" << Same;
+  QTest::newRow("--markdown on import") << one << QStringList{"import", "--markdown", "x"} << QByteArray() << 2
+                                        << "" << "--markdown" << Same;
+  QTest::newRow("find, an empty text") << one << QStringList{"find", ""} << QByteArray() << 2 << ""
+                                       << "niepustego tekstu" << Same;
+  QTest::newRow("-- ends the options") << dataFile("-xěbodyě\n") << QStringList{"show", "--", "-x"}
+                                       << QByteArray() << 0 << "body\n" << "" << Same;
+}
+
+void TestCli::commands()
+{
+  QFETCH(QByteArray, file);
+  QFETCH(QStringList, arguments);
+  QFETCH(QByteArray, input);
+  QFETCH(int, exitCode);
+  QFETCH(QString, out);
+  QFETCH(QString, message);
+  QFETCH(QByteArray, after);
+
+  CliFolder folder;
+  if (file != None)
+    QVERIFY(folder.write(file));
+  const CliRun run = folder.run(arguments, input);
+  const QString err = QString::fromUtf8(run.err);
+  QCOMPARE(QString::fromUtf8(run.out), out);
+  if (message.isEmpty())
+    QVERIFY2(err.isEmpty(), qPrintable(err));
+  else
+    QVERIFY2(err.contains(message), qPrintable(err));
+  QCOMPARE(run.exitCode, exitCode);
+  QCOMPARE(folder.read(), after == Same ? file : after);
+}
+
+void TestCli::showThenAddGivesTheSameRecord()
+{
+  // What show prints, given to add --replace, is the same body: empty lines at its end too.
+  CliFolder folder;
+  const QByteArray file = dataFile("aě\nxěĄŚĆ €ěě  wcięcieěěě\n");
+  QVERIFY(folder.write(file));
+  const CliRun shown = folder.run({QStringLiteral("show"), QStringLiteral("x")});
+  QCOMPARE(shown.exitCode, 0);
+  const CliRun added = folder.run({QStringLiteral("add"), QStringLiteral("--replace"), QStringLiteral("x")}, shown.out);
+  QCOMPARE(added.exitCode, 0);
+  QCOMPARE(folder.read(), file);
+}
+
+void TestCli::exportThenImportGivesTheSameFile()
+{
+  // Names no file name can be, names whose file names collide (also but for letter case), bodies
+  // whose last lines are empty or that look like the header of an exported file.
+  const QString edge = QStringLiteral("ĄĆĘŁŃÓŚŹŻ ąćęłńóśźż €„” \u0081");
+  const QList<std::pair<QString, QStringList>> entries = {
+      {"a/b", {"jeden"}},
+      {"a_b", {}},
+      {"Abc", {""}},
+      {"abc", {"", ""}},
+      {"CON", {"x"}},
+      {".ukryty", {"---", "title: \"nie nagłówek\"", "---"}},
+      {"koniec. ", {"  wcięcie i blanki na końcu  "}},
+      {"tab\tcudzysłów \" i ukośnik \\", {"a", "", "b", ""}},
+      {edge, {edge, "Ěx"}},
+      {QString(150, u'ż'), {"długa nazwa"}},
+  };
+  QList<QByteArray> records;
+  for (const auto &[name, lines] : entries)
+    records.append(dataFile(name + "ě" + lines.join("ě") + (lines.isEmpty() ? "" : "ě")));
+  // In the list's order, the order an import writes.
+  const RecordList store(records);
+  QByteArray file;
+  for (const RecordList::Slot slot : NameList::sortNames(store, false).items)
+    file.append(store.at(slot)).append("\r\n");
+  CliFolder folder;
+  QVERIFY(folder.write(file));
+
+  const QString out = folder.dir.filePath(QStringLiteral("eksport"));
+  const CliRun exported = folder.run({QStringLiteral("export"), out});
+  QVERIFY2(exported.exitCode == 0, exported.err.constData());
+  const QStringList files = QDir(out).entryList(QDir::Files | QDir::Hidden);
+  QCOMPARE(files.size(), entries.size());
+  QSet<QString> folded;
+  for (const QString &name : files) {
+    QVERIFY2(name.endsWith(QLatin1String(".txt")) && !name.startsWith(u'.'), qPrintable(name));
+    folded.insert(name.toCaseFolded());
+  }
+  QCOMPARE(folded.size(), files.size());
+
+  const QString back = folder.dir.filePath(QStringLiteral("back.DAT"));
+  const CliRun imported = runCli({QStringLiteral("--file"), back, QStringLiteral("import"), out});
+  QVERIFY2(imported.exitCode == 0, imported.err.constData());
+  QCOMPARE(folder.read(back), file);
+}
+
+void TestCli::exportRefusesAFolderInUse()
+{
+  CliFolder folder;
+  QVERIFY(folder.write(dataFile("aěxě\n")));
+  const QString out = folder.dir.filePath(QStringLiteral("eksport"));
+  QVERIFY(QDir().mkpath(out));
+  QVERIFY(folder.write("mine", out + QStringLiteral("/a.txt")));
+  const CliRun run = folder.run({QStringLiteral("export"), out});
+  QCOMPARE(run.exitCode, 1);
+  QVERIFY2(QString::fromUtf8(run.err).contains(QStringLiteral("nie jest pusty")), run.err.constData());
+  QCOMPARE(folder.read(out + QStringLiteral("/a.txt")), QByteArray("mine"));
+}
+
+void TestCli::markdown()
+{
+  CliFolder folder;
+  QVERIFY(folder.write(dataFile("Tytuł #1 *ważny*ěpierwszyěěwiersz z ```ě\nPustyě\n")));
+  const QByteArray expected = "# Tytuł \\#1 \\*ważny\\*\n\n````text\npierwszy\n\nwiersz z ```\n````\n\n# Pusty\n\n";
+  const QString md = folder.dir.filePath(QStringLiteral("wpisy.md"));
+  const CliRun toFile = folder.run({QStringLiteral("export"), QStringLiteral("--markdown"), md});
+  QCOMPARE(toFile.exitCode, 0);
+  QCOMPARE(folder.read(md), expected);
+  const CliRun toOutput = folder.run({QStringLiteral("export"), QStringLiteral("--markdown"), QStringLiteral("-")});
+  QCOMPARE(toOutput.exitCode, 0);
+  QCOMPARE(toOutput.out, expected);
+}
+
+using Files = QList<std::pair<QString, QByteArray>>;
+
+void TestCli::import_data()
+{
+  QTest::addColumn<QByteArray>("file");
+  QTest::addColumn<Files>("files");  // in a folder of their own
+  QTest::addColumn<QStringList>("arguments");  // "<folder>" and "<files>" stand for them
+  QTest::addColumn<int>("exitCode");
+  QTest::addColumn<QString>("message");
+  QTest::addColumn<QByteArray>("after");
+
+  const QByteArray one = dataFile("aěoldě\n");
+  QTest::newRow("the name from the file name")
+      << one << Files{{"Przepis na bigos.TXT", "kapusta\r\nmi\xc4\x99so\r\n"}} << QStringList{"import", "<files>"} << 0
+      << "" << dataFile("aěoldě\nPrzepis na bigosěkapustaěmięsoě\n");
+  QTest::newRow("the name from the header")
+      << one << Files{{"x.txt", "---\ntitle: \"a/b \\\"c\\\" \\t\\x81 \\u0141\"\n---\nbody\n"}}
+      << QStringList{"import", "<files>"} << 0 << "" << dataFile("aěoldě\na/b \"c\" \t\u0081 Łěbodyě\n");
+  QTest::newRow("a plain title") << one << Files{{"x.txt", "---\r\ntitle:  Plain  \r\n---\r\n"}}
+                                 << QStringList{"import", "<files>"} << 0 << "" << dataFile("aěoldě\nPlaině\n");
+  QTest::newRow("no title, no header") << one << Files{{"x.txt", "---\nnot a title\n---\n"}}
+                                       << QStringList{"import", "<files>"} << 0 << ""
+                                       << dataFile("aěoldě\nxě---ěnot a titleě---ě\n");
+  QTest::newRow("a header that is broken") << one << Files{{"x.txt", "---\ntitle: \"open\n---\n"}}
+                                           << QStringList{"import", "<files>"} << 1 << "nagłówek" << one;
+  QTest::newRow("the .txt files of a folder, in the list's order")
+      << one << Files{{"b.txt", "2"}, {"a2.txt", "1"}, {"c.md", "no"}, {".d.txt", "no"}}
+      << QStringList{"import", "<folder>"} << 0 << "" << dataFile("aěoldě\na2ě1ě\nbě2ě\n");
+  QTest::newRow("a name taken: nothing") << one << Files{{"b.txt", "x"}, {"A.txt", "y"}}
+                                         << QStringList{"import", "<files>"} << 1
+                                         << "Wpis o tej nazwie już istnieje!" << one;
+  QTest::newRow("--replace") << one << Files{{"b.txt", "x"}, {"a.txt", "new"}}
+                             << QStringList{"import", "--replace", "<files>"} << 0 << ""
+                             << dataFile("aěnewě\nběxě\n");
+  QTest::newRow("two files of names that differ in letter case")
+      << QByteArray() << Files{{"b.txt", "x"}, {"B.txt", "y"}} << QStringList{"import", "<folder>"} << 0 << ""
+      << dataFile("Běyě\nběxě\n");
+  QTest::newRow("two files of one name") << QByteArray()
+                                         << Files{{"b.txt", "x"}, {"c.txt", "---\ntitle: b\n---\ny\n"}}
+                                         << QStringList{"import", "<folder>"} << 1 << "daje już plik"
+                                         << QByteArray();
+  QTest::newRow("not UTF-8") << one << Files{{"b.txt", "\xb9"}} << QStringList{"import", "<files>"} << 1
+                             << "to nie jest tekst w UTF-8" << one;
+  QTest::newRow("a letter Windows-1250 lacks") << one << Files{{"b.txt", "\xc3\xb1"}}
+                                               << QStringList{"import", "<files>"} << 1 << "„ñ” (U+00F1)" << one;
+  QTest::newRow("a file that is not there") << one << Files{} << QStringList{"import", "nowhere.txt"} << 1
+                                            << "nie ma takiego pliku" << one;
+}
+
+void TestCli::import()
+{
+  QFETCH(QByteArray, file);
+  QFETCH(Files, files);
+  QFETCH(QStringList, arguments);
+  QFETCH(int, exitCode);
+  QFETCH(QString, message);
+  QFETCH(QByteArray, after);
+
+  CliFolder folder;
+  QVERIFY(folder.write(file));
+  const QString in = folder.dir.filePath(QStringLiteral("in"));
+  QVERIFY(QDir().mkpath(in));
+  QStringList paths;
+  for (const auto &[name, bytes] : files) {
+    paths.append(in + u'/' + name);
+    QVERIFY(folder.write(bytes, paths.last()));
+  }
+  QStringList words;
+  for (const QString &a : arguments)
+    words += a == QLatin1String("<folder>") ? QStringList{in} : a == QLatin1String("<files>") ? paths : QStringList{a};
+  const CliRun run = folder.run(words);
+  const QString err = QString::fromUtf8(run.err);
+  if (message.isEmpty())
+    QVERIFY2(err.isEmpty(), qPrintable(err));
+  else
+    QVERIFY2(err.contains(message), qPrintable(err));
+  QCOMPARE(run.exitCode, exitCode);
+  QCOMPARE(folder.read(), after);
+}
+
+void TestCli::helpAndVersion()
+{
+  for (const QString &option : {QStringLiteral("--help"), QStringLiteral("-h")}) {
+    const CliRun help = runCli({option});
+    QCOMPARE(help.exitCode, 0);
+    const QString text = QString::fromUtf8(help.out);
+    QVERIFY2(text.startsWith(QStringLiteral("Użycie: kwillo-cli")), qPrintable(text));
+    for (const char *command : {"list", "show", "find", "add", "delete", "export", "import", "--file"})
+      QVERIFY2(text.contains(QLatin1String("  ") + QLatin1String(command)), command);
+  }
+  const CliRun version = runCli({QStringLiteral("--version")});
+  QCOMPARE(version.exitCode, 0);
+  QCOMPARE(version.out, QByteArray("kwillo-cli " KWILLO_VERSION "\n"));
+}
+
+void TestCli::defaultDataFile_data()
+{
+  QTest::addColumn<bool>("installed");
+  QTest::newRow("a copy in a folder of its own: beside itself") << false;
+  QTest::newRow("an installed copy: the user's data folder") << true;
+}
+
+void TestCli::defaultDataFile()
+{
+  QFETCH(bool, installed);
+  // The program copied into a folder, as a user copies it or the package installs it.
+  QTemporaryDir root;
+  const QString programDir = root.filePath(QStringLiteral("lib/kwillo"));
+  QVERIFY(QDir().mkpath(programDir));
+  const QString program = programDir + QStringLiteral("/kwillo-cli");
+  QVERIFY(QFile::copy(QStringLiteral(KWILLO_CLI), program));
+  if (installed) {
+    QFile marker(programDir + QStringLiteral("/kwillo.installed"));
+    QVERIFY(marker.open(QIODevice::WriteOnly));
+  }
+  const QString home = root.filePath(QStringLiteral("home/.local/share"));
+  qputenv("XDG_DATA_HOME", home.toLocal8Bit());
+
+  const CliRun add = runCli({QStringLiteral("add"), QStringLiteral("a")}, "x", program);
+  QCOMPARE(add.exitCode, 0);
+  const QString data = installed ? home + QStringLiteral("/kwillo/Vorlyx.DAT") : programDir + QStringLiteral("/Vorlyx.DAT");
+  CliFolder files;
+  QCOMPARE(files.read(data), dataFile("aěxě\n"));
+  QCOMPARE(QFileInfo::exists(programDir + QStringLiteral("/Vorlyx.DAT")), !installed);
+  const CliRun list = runCli({QStringLiteral("list")}, {}, program);
+  QCOMPARE(list.out, QByteArray("a\n"));
+}
+
+void TestCli::unreadableDataFile()
+{
+  CliFolder folder;
+  QVERIFY(QDir().mkpath(folder.data));  // a folder where the file should be
+  for (const QStringList &arguments : {QStringList{"list"}, QStringList{"show", "a"}, QStringList{"find", "a"},
+                                       QStringList{"add", "a"}, QStringList{"delete", "a"}}) {
+    const CliRun run = folder.run(arguments, "x");
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(QString::fromUtf8(run.err).contains(QStringLiteral("Nie można odczytać pliku danych")), run.err.constData());
+  }
+  QVERIFY(QFileInfo(folder.data).isDir());
+}
+
+void TestCli::readOnlyFolderKeepsTheFile()
+{
+  CliFolder folder;
+  TmpfsMount mount(folder.dir.path(), 1 << 20);
+  MOUNT_OR_SKIP(mount);
+  const QByteArray before = dataFile("aěoneě\n");
+  QVERIFY(folder.write(before));
+  QVERIFY(mount.makeReadOnly());
+  for (const QStringList &arguments : {QStringList{"add", "b"}, QStringList{"delete", "a"}}) {
+    const CliRun run = folder.run(arguments, "x");
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(QString::fromUtf8(run.err).contains(QLatin1String("Nie zapisano pliku danych")), run.err.constData());
+    QCOMPARE(folder.read(), before);
+  }
+}
+
+void TestCli::fileChangedMeanwhileIsNotOverwritten()
+{
+#ifdef Q_OS_UNIX
+  // import reads the data file, then its files: one of them a FIFO, which holds it until this
+  // test has written the data file anew, as another program would.
+  CliFolder folder;
+  QVERIFY(folder.write(dataFile("aě\n")));
+  const QString fifo = folder.dir.filePath(QStringLiteral("b.txt"));
+  QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
+  QProcess process;
+  process.start(QStringLiteral(KWILLO_CLI), {QStringLiteral("--file"), folder.data, QStringLiteral("import"), fifo});
+  QVERIFY(process.waitForStarted());
+  QFile pipe(fifo);
+  QVERIFY(pipe.open(QIODevice::WriteOnly));  // returns once the program has opened it
+  const QByteArray theirs = dataFile("aě\ntheirsě\n");
+  QVERIFY(folder.write(theirs));
+  pipe.write("mine\n");
+  pipe.close();
+  QVERIFY(process.waitForFinished(60000));
+  QCOMPARE(process.exitCode(), 1);
+  QVERIFY2(QString::fromUtf8(process.readAllStandardError()).contains(QStringLiteral("zmienił się")),
+           "no word of the change");
+  QCOMPARE(folder.read(), theirs);
+#else
+  QSKIP("needs a FIFO");
+#endif
+}
+
+QTEST_GUILESS_MAIN(TestCli)
+#include "tst_cli.moc"

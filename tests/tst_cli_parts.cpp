@@ -1,0 +1,196 @@
+// The parts of kwillo-cli that need no process of their own: the data file read in pieces and
+// in two parts against the store's own reading, the list's order against the store's name
+// list, and the file names an export chooses.
+#include "cp1250.h"
+#include "datafile.h"
+#include "datascan.h"
+#include "listorder.h"
+#include "namelist.h"
+#include "recordlist.h"
+#include "test_files.h"
+#include "transfer.h"
+#include "twoparts.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <random>
+
+namespace {
+
+using Lines = QList<QByteArray>;
+
+struct Scanned {
+  Lines lines;
+  DataScan::Status status = DataScan::Missing;
+};
+
+Scanned scan(const QString &path, bool twoParts)
+{
+  Lines parts[2];
+  const DataScan result = ScanDataFile(path, twoParts, [&](int part, const char *begin, const char *end) {
+    return ForEachDataLine(begin, end, [&](const char *start, const char *stop) {
+      parts[part].append(QByteArray(start, stop - start));
+      return true;
+    });
+  });
+  Scanned scanned{parts[0], result.status};
+  if (result.secondPartCounts)
+    scanned.lines += parts[1];
+  return scanned;
+}
+
+// What the store reads of the same bytes.
+Scanned storeReads(const QString &path, const QByteArray &bytes)
+{
+  const DataFileContent content = ReadDataFile(path);
+  Scanned read{SplitDataLines(bytes), DataScan::Read};
+  if (content.status == DataFileContent::CutAtNul)
+    read.status = DataScan::CutAtNul;
+  return read;
+}
+
+}  // namespace
+
+class TestCliParts : public QObject {
+  Q_OBJECT
+private slots:
+  void initTestCase();
+  void everySmallFileReadsAsTheStoreReadsIt();
+  void largeFilesReadAsTheStoreReadsThem_data();
+  void largeFilesReadAsTheStoreReadsThem();
+  void listOrderIsTheNameListsOrder();
+  void safeFileStem_data();
+  void safeFileStem();
+};
+
+void TestCliParts::initTestCase()
+{
+  // Every file, however small, in two parts; every list in two halves.
+  TwoPartsMinimumBytes = 1;
+  TwoPartsMinimumItems = 2;
+}
+
+void TestCliParts::everySmallFileReadsAsTheStoreReadsIt()
+{
+  // Every text of up to five bytes of a letter, CR, LF and NUL: every kind of line end at and
+  // about the middle, where the second part begins, and a NUL in either part.
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("Vorlyx.DAT"));
+  const char alphabet[] = {'a', '\r', '\n', '\0'};
+  for (int length = 0; length <= 5; ++length) {
+    int count = 1;
+    for (int i = 0; i < length; ++i)
+      count *= 4;
+    for (int n = 0; n < count; ++n) {
+      QByteArray bytes;
+      for (int i = 0, v = n; i < length; ++i, v /= 4)
+        bytes.append(alphabet[v % 4]);
+      writeBytes(path, bytes);
+      const Scanned expected = storeReads(path, bytes);
+      for (const bool twoParts : {false, true}) {
+        const Scanned got = scan(path, twoParts);
+        QVERIFY2(got.lines == expected.lines, bytes.toPercentEncoding().constData());
+        QCOMPARE(got.status, expected.status);
+      }
+    }
+  }
+}
+
+void TestCliParts::largeFilesReadAsTheStoreReadsThem_data()
+{
+  QTest::addColumn<QByteArray>("bytes");
+  std::mt19937 random(20261216u);
+  // Lines of a few dozen bytes with every kind of end, across many pieces of the read.
+  const auto lines = [&](qsizetype size, bool withNul) {
+    QByteArray bytes;
+    const char *ends[] = {"\r\n", "\n", "\r", "\n\r", "\r\r\n"};
+    while (bytes.size() < size) {
+      bytes.append(QByteArray(int(random() % 80), 'x'));
+      bytes.append(ends[random() % 5]);
+    }
+    if (withNul)
+      bytes[qsizetype(random() % quint32(size))] = '\0';
+    return bytes;
+  };
+  QTest::newRow("short lines") << lines(700 << 10, false);
+  QTest::newRow("short lines, a NUL") << lines(700 << 10, true);
+  QTest::newRow("a line longer than a piece of the read")
+      << QByteArray("a\r\n") + QByteArray(600 << 10, 'y') + QByteArray("\r\nb\r\n") + QByteArray(300 << 10, 'z');
+  QTest::newRow("a CR at the end of a piece") << QByteArray((256 << 10) - 1, 'x') + QByteArray("\r\nc\r");
+  QTest::newRow("no line end at all") << QByteArray(400 << 10, 'x');
+}
+
+void TestCliParts::largeFilesReadAsTheStoreReadsThem()
+{
+  QFETCH(QByteArray, bytes);
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("Vorlyx.DAT"));
+  writeBytes(path, bytes);
+  const Scanned expected = storeReads(path, bytes);
+  for (const bool twoParts : {false, true}) {
+    const Scanned got = scan(path, twoParts);
+    QCOMPARE(got.lines.size(), expected.lines.size());
+    QVERIFY(got.lines == expected.lines);
+    QCOMPARE(got.status, expected.status);
+  }
+}
+
+void TestCliParts::listOrderIsTheNameListsOrder()
+{
+  // Names that differ late, by letter case, accents and blanks only, and names twice over.
+  std::mt19937 random(7u);
+  QByteArray letters;
+  UnicodeToCp1250(QStringLiteral("aAąĄbcćĆsSśßzżŹ 1é"), letters);
+  QList<QByteArray> names;
+  for (int i = 0; i < 3000; ++i) {
+    QByteArray name = i % 3 == 0 ? QByteArray("wspólny początek ") : QByteArray();
+    for (int n = int(random() % 12); n > 0; --n)
+      name.append(letters[qsizetype(random() % quint32(letters.size()))]);
+    names.append(name);
+    if (i % 10 == 0)
+      names.append(name);
+  }
+  const RecordList records(names);
+  const NameList::Sorted list = NameList::sortNames(records, true);
+
+  LargeVector<quint64> heads;
+  for (const QByteArray &name : names)
+    heads.push_back(CollationHead(name));
+  const LargeVector<quint64> order =
+      ListOrder(std::move(heads), [&](quint32 a, quint32 b) { return CollationCompare(names[a], names[b]); });
+  QCOMPARE(order.size(), list.items.size());
+  for (size_t i = 0; i < order.size(); ++i)
+    QVERIFY2(order[i] == list.items[i], qPrintable(QStringLiteral("row %1: %2 where the list has %3")
+                                                        .arg(i)
+                                                        .arg(Cp1250ToUnicode(names[order[i]]),
+                                                             Cp1250ToUnicode(names[list.items[i]]))));
+}
+
+void TestCliParts::safeFileStem_data()
+{
+  QTest::addColumn<QString>("name");
+  QTest::addColumn<QString>("stem");
+  QTest::newRow("as it is") << "Łódź i okolice" << "Łódź i okolice";
+  QTest::newRow("separators and reserved characters") << "a/b\\c:d*e?f\"g<h>i|j" << "a_b_c_d_e_f_g_h_i_j";
+  QTest::newRow("control characters") << "a\tb\u0081c" << "a_b_c";
+  QTest::newRow("dots and blanks at the end") << "koniec. . " << "koniec";
+  QTest::newRow("a dot in front") << ".ukryty" << "_ukryty";
+  QTest::newRow("dots only") << ".." << "bez nazwy";
+  QTest::newRow("empty") << "" << "bez nazwy";
+  QTest::newRow("a device name of Windows") << "CON" << "_CON";
+  QTest::newRow("a device name with an extension") << "lpt1.txt" << "_lpt1.txt";
+  QTest::newRow("no device name") << "COM0" << "COM0";
+  QTest::newRow("long, in two-byte letters") << QString(300, u'ą') << QString(100, u'ą');
+  QTest::newRow("long") << QString(300, u'a') << QString(200, u'a');
+}
+
+void TestCliParts::safeFileStem()
+{
+  QFETCH(QString, name);
+  QFETCH(QString, stem);
+  QCOMPARE(SafeFileStem(name), stem);
+}
+
+QTEST_GUILESS_MAIN(TestCliParts)
+#include "tst_cli_parts.moc"
