@@ -330,7 +330,8 @@ DataFileContent::Status readWhole(const QString &path, QByteArray &data, std::op
   // One byte to spare shows a file that grew since fstat; it then grows the buffer.
   const qsizetype size = qsizetype(st.st_size);
   data = LargeBuffer(size + 1);
-  const qsizetype half = size >= TwoPartsMinimumBytes ? size / 2 : size;
+  // A second part begins after a byte of the first.
+  const qsizetype half = size >= std::max(TwoPartsMinimumBytes, 2LL) ? size / 2 : size;
   char *const bytes = data.data();
   // The first part's lines are kept for all of the file; the second part's join them.
   std::optional<LineSplitter> parts[2];

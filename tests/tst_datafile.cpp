@@ -160,6 +160,7 @@ void TestDataFile::readLargeInTwoParts()
 void TestDataFile::readInSmallPieces_data()
 {
   QTest::addColumn<QByteArray>("data");
+  QTest::newRow("one byte") << QByteArray("a");
   QTest::newRow("CR LF") << QByteArray("ab\r\ncd\r\nef\r\n");
   QTest::newRow("CR") << QByteArray("ab\rcd\ref\r");
   QTest::newRow("LF CR") << QByteArray("ab\n\rcd\n\r");
