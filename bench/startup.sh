@@ -10,6 +10,9 @@
 # Inside a running X server, on folders made beforehand (each holding kwillo, libmp3.so and a
 # Vorlyx.DAT): bench/startup.sh --inside RUNS FOLDER DIR... with DIRs relative to FOLDER. Each
 # DIR is compared with the folder "empty" beside it (or FOLDER/empty), whose list stays empty.
+# Before each start as much memory as the largest data file and 64 MiB more is touched and freed,
+# so that the start finds memory the host backs already (README.md); KWILLO_WARM_MIB sets how
+# much, 0 none.
 set -eu
 
 if [ "${1:-}" = --inside ]; then
@@ -19,11 +22,21 @@ if [ "${1:-}" = --inside ]; then
   dirs=("$@")
   firstpaint=${KWILLO_FIRSTPAINT:?set KWILLO_FIRSTPAINT to the kwillo_firstpaint binary}
 
+  if [ -z "${KWILLO_WARM_MIB:-}" ]; then
+    largest=0
+    for d in "${dirs[@]}"; do
+      size=$(stat -c %s "$work/$d/Vorlyx.DAT")
+      [ "$size" -gt "$largest" ] && largest=$size
+    done
+    KWILLO_WARM_MIB=$((largest / 1048576 + 64))
+  fi
+  echo "memory touched and freed before each start: $KWILLO_WARM_MIB MiB"
+
   # "ms to the list painted, peak memory kB, ms to the window mapped" of one start.
   start_ms() {
     local names=--entries
     [ "$(basename "$1")" = empty ] && names=
-    "$firstpaint" $names "$1/kwillo"
+    "$firstpaint" $names --warm "$KWILLO_WARM_MIB" "$1/kwillo"
   }
   median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
   reference() {
@@ -45,9 +58,15 @@ if [ "${1:-}" = --inside ]; then
     start_ms "$work/$d" >/dev/null
     : >"$work/$d/runs"
   done
-  # Side by side: one start of each in every round.
-  for _ in $(seq "$runs"); do
-    for d in "${all[@]}"; do
+  # Side by side: one start of each in every round, every other round in the reverse order
+  # (what a start leaves behind, such as freed memory, should favour none of them).
+  for round in $(seq "$runs"); do
+    order=("${all[@]}")
+    if [ $((round % 2)) = 0 ]; then
+      order=()
+      for ((i = ${#all[@]} - 1; i >= 0; i--)); do order+=("${all[i]}"); done
+    fi
+    for d in "${order[@]}"; do
       start_ms "$work/$d" >>"$work/$d/runs"
     done
   done
