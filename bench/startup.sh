@@ -10,9 +10,9 @@
 # Inside a running X server, on folders made beforehand (each holding kwillo, libmp3.so and a
 # Vorlyx.DAT): bench/startup.sh --inside RUNS FOLDER DIR... with DIRs relative to FOLDER. Each
 # DIR is compared with the folder "empty" beside it (or FOLDER/empty), whose list stays empty.
-# Before each start as much memory as the largest data file and 64 MiB more is touched and freed,
-# so that the start finds memory the host backs already (README.md); KWILLO_WARM_MIB sets how
-# much, 0 none.
+# KWILLO_WARM_MIB=auto touches and frees as much memory as the largest data file and 64 MiB more
+# before each start (a number: that many MiB), so that the start finds memory that the host
+# backs already (README.md); by default none.
 set -eu
 
 if [ "${1:-}" = --inside ]; then
@@ -22,7 +22,8 @@ if [ "${1:-}" = --inside ]; then
   dirs=("$@")
   firstpaint=${KWILLO_FIRSTPAINT:?set KWILLO_FIRSTPAINT to the kwillo_firstpaint binary}
 
-  if [ -z "${KWILLO_WARM_MIB:-}" ]; then
+  KWILLO_WARM_MIB=${KWILLO_WARM_MIB:-0}
+  if [ "$KWILLO_WARM_MIB" = auto ]; then
     largest=0
     for d in "${dirs[@]}"; do
       size=$(stat -c %s "$work/$d/Vorlyx.DAT")
