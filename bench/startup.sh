@@ -41,9 +41,9 @@ if [ "${1:-}" = --inside ]; then
   }
   median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
   reference() {
-    local beside
-    beside=$(dirname "$1")/empty
-    if [ -d "$work/$beside" ]; then echo "$beside"; else echo empty; fi
+    local parent
+    parent=$(dirname "$1")
+    if [ "$parent" != . ] && [ -d "$work/$parent/empty" ]; then echo "$parent/empty"; else echo empty; fi
   }
 
   # The reference folders are started too, each once per round.
