@@ -2,10 +2,13 @@
 // the main window is first painted, as the X server reports it (the DAMAGE extension), with the
 // moment the window was mapped beside it. Then reads the process's peak memory and ends it.
 //
-//   kwillo_firstpaint [--entries] PROGRAM
+//   kwillo_firstpaint [--entries] [--warm MIB] PROGRAM
 //
 // With --entries the clock stops only once the list's area shows something besides its
-// background (names); without, at the first paint of that area. Prints one line:
+// background (names); without, at the first paint of that area. With --warm, MIB mebibytes of
+// memory are touched and freed just before the launch, so that the program finds memory that
+// the host backs already (see README.md: this virtual machine gives freed memory back to its
+// host, and memory touched afresh costs from 0.4 to 16 us per 4 KiB). Prints one line:
 // "<ms to the list's paint> <peak memory kB> <ms to the window's mapping>". The program runs on
 // the display of DISPLAY (startup.sh gives it a private Xvfb with a window manager).
 
@@ -17,6 +20,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <fstream>
@@ -24,6 +28,7 @@
 #include <string>
 
 #include <poll.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -80,6 +85,18 @@ long peakMemoryKb(pid_t pid)
   return -1;
 }
 
+// Touches `bytes` of fresh memory, in huge pages where offered, and frees it again.
+void warmMemory(std::size_t bytes)
+{
+  void *memory = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (memory == MAP_FAILED)
+    return;
+  madvise(memory, bytes, MADV_HUGEPAGE);
+  for (std::size_t at = 0; at < bytes; at += 4096)
+    static_cast<volatile char *>(memory)[at] = 1;
+  munmap(memory, bytes);
+}
+
 void endChild(pid_t pid)
 {
   kill(pid, SIGTERM);
@@ -91,13 +108,18 @@ void endChild(pid_t pid)
 int main(int argc, char *argv[])
 {
   bool wantEntries = false;
+  long warmMib = 0;
   int arg = 1;
-  if (arg < argc && std::strcmp(argv[arg], "--entries") == 0) {
-    wantEntries = true;
-    ++arg;
+  for (; arg + 1 < argc; ++arg) {
+    if (std::strcmp(argv[arg], "--entries") == 0)
+      wantEntries = true;
+    else if (std::strcmp(argv[arg], "--warm") == 0 && arg + 2 < argc)
+      warmMib = std::atol(argv[++arg]);
+    else
+      break;
   }
   if (arg + 1 != argc) {
-    std::fprintf(stderr, "usage: %s [--entries] PROGRAM\n", argv[0]);
+    std::fprintf(stderr, "usage: %s [--entries] [--warm MIB] PROGRAM\n", argv[0]);
     return 2;
   }
   const char *program = argv[arg];
@@ -118,6 +140,8 @@ int main(int argc, char *argv[])
   XSelectInput(display, root, SubstructureNotifyMask);
   XSync(display, False);
 
+  if (warmMib > 0)
+    warmMemory(std::size_t(warmMib) << 20);
   const double start = nowMs();
   const pid_t pid = fork();
   if (pid < 0) {

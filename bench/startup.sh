@@ -10,6 +10,9 @@
 # Inside a running X server, on folders made beforehand (each holding kwillo, libmp3.so and a
 # Vorlyx.DAT): bench/startup.sh --inside RUNS FOLDER DIR... with DIRs relative to FOLDER. Each
 # DIR is compared with the folder "empty" beside it (or FOLDER/empty), whose list stays empty.
+# KWILLO_WARM_MIB=auto touches and frees as much memory as the largest data file and 64 MiB more
+# before each start (a number: that many MiB), so that the start finds memory that the host
+# backs already (README.md); by default none.
 set -eu
 
 if [ "${1:-}" = --inside ]; then
@@ -19,17 +22,28 @@ if [ "${1:-}" = --inside ]; then
   dirs=("$@")
   firstpaint=${KWILLO_FIRSTPAINT:?set KWILLO_FIRSTPAINT to the kwillo_firstpaint binary}
 
+  KWILLO_WARM_MIB=${KWILLO_WARM_MIB:-0}
+  if [ "$KWILLO_WARM_MIB" = auto ]; then
+    largest=0
+    for d in "${dirs[@]}"; do
+      size=$(stat -c %s "$work/$d/Vorlyx.DAT")
+      [ "$size" -gt "$largest" ] && largest=$size
+    done
+    KWILLO_WARM_MIB=$((largest / 1048576 + 64))
+  fi
+  echo "memory touched and freed before each start: $KWILLO_WARM_MIB MiB"
+
   # "ms to the list painted, peak memory kB, ms to the window mapped" of one start.
   start_ms() {
     local names=--entries
     [ "$(basename "$1")" = empty ] && names=
-    "$firstpaint" $names "$1/kwillo"
+    "$firstpaint" $names --warm "$KWILLO_WARM_MIB" "$1/kwillo"
   }
   median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
   reference() {
-    local beside
-    beside=$(dirname "$1")/empty
-    if [ -d "$work/$beside" ]; then echo "$beside"; else echo empty; fi
+    local parent
+    parent=$(dirname "$1")
+    if [ "$parent" != . ] && [ -d "$work/$parent/empty" ]; then echo "$parent/empty"; else echo empty; fi
   }
 
   # The reference folders are started too, each once per round.
@@ -45,9 +59,15 @@ if [ "${1:-}" = --inside ]; then
     start_ms "$work/$d" >/dev/null
     : >"$work/$d/runs"
   done
-  # Side by side: one start of each in every round.
-  for _ in $(seq "$runs"); do
-    for d in "${all[@]}"; do
+  # Side by side: one start of each in every round, every other round in the reverse order
+  # (what a start leaves behind, such as freed memory, should favour none of them).
+  for round in $(seq "$runs"); do
+    order=("${all[@]}")
+    if [ $((round % 2)) = 0 ]; then
+      order=()
+      for ((i = ${#all[@]} - 1; i >= 0; i--)); do order+=("${all[i]}"); done
+    fi
+    for d in "${order[@]}"; do
       start_ms "$work/$d" >>"$work/$d/runs"
     done
   done
