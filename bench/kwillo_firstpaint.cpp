@@ -150,8 +150,8 @@ int main(int argc, char *argv[])
   }
   if (pid == 0) {
     // Its output would interleave with the figures.
-    freopen("/dev/null", "w", stdout);
-    freopen("/dev/null", "w", stderr);
+    if (!freopen("/dev/null", "w", stdout) || !freopen("/dev/null", "w", stderr))
+      _exit(127);
     setenv("QT_QPA_PLATFORM", "xcb", 1);
     execl(program, program, static_cast<char *>(nullptr));
     _exit(127);
