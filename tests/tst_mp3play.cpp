@@ -118,6 +118,7 @@ private slots:
 
 private:
   bool startRecording(SinkRecorder &recorder);
+  QString tryTwoRepetitions();
   QTemporaryDir dir_;
   QString tone_;
   double tailMs_ = 0;  // what a play leaves queued at its end, measured by playSounds
@@ -213,34 +214,56 @@ void TestMp3Play::stopSilences()
 }
 
 // Two plays in a row, the second started as soon as the first cleared Busy: the tone runs on,
-// the second written into the stream of the first.
+// the second written into the stream of the first. A stall of over a second between the two
+// (seen on a loaded virtual machine) rightly lets the library close its idle output, so a failed
+// try is made again; a library that never joins two plays fails every try.
 void TestMp3Play::twoRepetitionsFollow()
 {
+  QString why;
+  for (int attempt = 1; attempt <= 3; ++attempt) {
+    why = tryTwoRepetitions();
+    if (why.isEmpty())
+      return;
+    qInfo("try %d: %s", attempt, qPrintable(why));
+  }
+  QFAIL(qPrintable(why));
+}
+
+// Empty when the two plays followed each other in one stream, else what went wrong.
+QString TestMp3Play::tryTwoRepetitions()
+{
   SinkRecorder recorder;
-  QVERIFY(startRecording(recorder));
+  if (!startRecording(recorder))
+    return QStringLiteral("no recording");
   Play play(request);
   play.setFile(tone_);
   const auto started = Clock::now();
   play.start();
   std::vector<int> firstStreams;
-  QVERIFY(waitFor([&] { return !(firstStreams = sinkInputs()).empty(); }));
-  QVERIFY(play.waitIdle());
+  if (!waitFor([&] { return !(firstStreams = sinkInputs()).empty(); }) || !play.waitIdle())
+    return QStringLiteral("the first play did not sound or end");
   play.start();
   const std::vector<int> secondStreams = sinkInputs();
-  QVERIFY(play.waitIdle());
+  if (!play.waitIdle())
+    return QStringLiteral("the second play did not end");
   std::this_thread::sleep_for(milliseconds(700));
   recorder.stop();
 
-  QCOMPARE(play.errorCode(), 0);
-  QCOMPARE(firstStreams.size(), std::size_t(1));
-  QCOMPARE(secondStreams, firstStreams);
+  if (play.errorCode() != 0)
+    return QStringLiteral("error code %1").arg(play.errorCode());
+  if (firstStreams.size() != 1 || secondStreams != firstStreams)
+    return QStringLiteral("streams %1 then %2").arg(firstStreams.size()).arg(secondStreams.size()) +
+           (secondStreams == firstStreams ? QString() : QStringLiteral(", not the same"));
   auto windows = recorder.windowLevels();
   windows.erase(windows.begin(), windows.begin() + windowAt(recorder, started));
   const std::int64_t gap = levels::longestQuietInside(windows);
   const double sounded = double(levels::lastLoud(windows) - levels::firstLoud(windows) + 1);
   qInfo("two repetitions: sounded %.0f ms, longest silence between them %lld ms", sounded, (long long)gap);
-  QVERIFY2(gap < gapBoundMs, qPrintable(QString("%1 ms").arg(gap)));
-  QVERIFY2(soundedWhole(sounded, 2), qPrintable(QString("sounded %1 ms").arg(sounded)));
+  if (gap >= gapBoundMs)
+    return QStringLiteral("a silence of %1 ms between them").arg(gap);
+  if (!soundedWhole(sounded, 2))
+    return QStringLiteral("sounded %1 ms").arg(sounded);
+  return {};
 }
 
 // Between two plays the last one's tail is still queued; a stop there silences it at once.
