@@ -504,7 +504,9 @@ void TestAccess::pressClicks()
   poll.callOnTimeout([&] {
     if (presses.isEmpty())
       return;
-    if (waited.elapsed() > 20000) {
+    // A hang's bound, not a speed: the presses take a second or two, and under load with the
+    // sanitizers far longer; ctest's own limit is 300 s.
+    if (waited.elapsed() > 180000) {
       failed << QStringLiteral("never came to ") + presses.join(", ");
       presses.clear();
       if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
