@@ -60,17 +60,40 @@ public:
     return bus.isConnected() ? QString() : QStringLiteral("cannot reach the accessibility bus");
   }
 
-  // This program, among the applications that the registry knows.
+  // This program's own root on the bus. The bus itself tells whose each connection is, so the
+  // lookup never waits on another client: the registry is asked once, by registryKnowsProgram.
   Node application()
+  {
+    const QString daemon = QStringLiteral("org.freedesktop.DBus");
+    const auto ask = [&](const QString &method, const QVariantList &args) {
+      QDBusMessage message = QDBusMessage::createMethodCall(daemon, QStringLiteral("/org/freedesktop/DBus"),
+                                                            daemon, method);
+      message.setArguments(args);
+      return bus.call(message);
+    };
+    const QDBusMessage names = ask(QStringLiteral("ListNames"), {});
+    for (const QString &name : names.arguments().value(0).toStringList()) {
+      if (!name.startsWith(QLatin1Char(':')) || name == bus.baseService())
+        continue;
+      const QDBusMessage pid = ask(QStringLiteral("GetConnectionUnixProcessID"), {name});
+      if (pid.arguments().value(0).toLongLong() == QCoreApplication::applicationPid()) {
+        Node app;
+        app.service = name;
+        app.path = QStringLiteral("/org/a11y/atspi/accessible/root");
+        return app;
+      }
+    }
+    lastError = QStringLiteral("no connection of this process on the accessibility bus");
+    return {};
+  }
+
+  // The applications that the registry lists, as a screen reader finds them.
+  QList<Node> registered()
   {
     Node registry;
     registry.service = QStringLiteral("org.a11y.atspi.Registry");
     registry.path = QStringLiteral("/org/a11y/atspi/accessible/root");
-    for (const Node &app : children(registry)) {
-      if (property(app, QStringLiteral("Name")) == QCoreApplication::applicationName())
-        return app;
-    }
-    return {};
+    return children(registry);
   }
 
   // Every object of the application's showing windows, parents before children.
@@ -361,6 +384,7 @@ private slots:
   void pressClicks();
   void questionAlerts();
   void listTellsItsRowOnFocus();
+  void registryKnowsProgram();
 
 private:
   Reader reader;
@@ -600,6 +624,20 @@ void TestAccess::questionAlerts()
     alerts << window + ": " + Events::sent.filter(QStringLiteral("Alert")).join("; ");
   }
   QCOMPARE(alerts, (QStringList{"TForm2: ", "TForm3: Alert of TForm3", "TForm4: "}));
+}
+
+// A screen reader starts from the registry's list of applications: the program is on it, by name.
+void TestAccess::registryKnowsProgram()
+{
+  Program p(TwoEntries);
+  QVERIFY(p.show());
+  const Node app = reader.application();
+  QVERIFY2(!app.path.isEmpty(), qPrintable(reader.lastError));
+  const QList<Node> listed = reader.registered();
+  QVERIFY2(reader.lastError.isEmpty(), qPrintable(std::exchange(reader.lastError, {})));
+  QVERIFY(std::any_of(listed.cbegin(), listed.cend(),
+                      [&](const Node &n) { return n.service == app.service && n.path == app.path; }));
+  QCOMPARE(reader.property(app, QStringLiteral("Name")), QCoreApplication::applicationName());
 }
 
 QTEST_MAIN(TestAccess)
