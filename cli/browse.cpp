@@ -202,13 +202,9 @@ Exit ListNames(const QString &path, const QByteArray *prefix)
   };
   // Each part keeps its names as lines in UTF-8, ready to be written, and the collation head
   // of each, taken while the name is at hand in Windows-1250.
-  struct LinePlace {
-    quint32 at;
-    quint32 size;
-  };
   struct Part {
     LargeVector<quint64> heads;
-    LargeVector<LinePlace> lines;  // in `utf8`
+    LargeVector<quint32> lines;  // where each starts in `utf8`; it ends where the next starts
     Utf8Lines utf8;
     qsizetype lineCount = 0;
   };
@@ -232,9 +228,8 @@ Exit ListNames(const QString &path, const QByteArray *prefix)
       if (prefix && !beginsWithPrefix(start, size_t(name.size())))
         return true;
       p.heads.push_back(CollationHead(name));
-      const qsizetype at = p.utf8.size();
+      p.lines.push_back(quint32(p.utf8.size()));
       p.utf8.line(name);
-      p.lines.push_back({quint32(at), quint32(p.utf8.size() - at)});
       return true;
     });
   }, opened);
@@ -254,8 +249,10 @@ Exit ListNames(const QString &path, const QByteArray *prefix)
   const size_t firstCount = parts[0].lines.size();
   const auto line = [&](quint64 n) {
     const Part &p = n < firstCount ? parts[0] : parts[1];
-    const LinePlace &place = p.lines[n < firstCount ? n : n - firstCount];
-    return QByteArrayView(p.utf8.view().data() + place.at, place.size);
+    const size_t i = n < firstCount ? n : n - firstCount;
+    const quint32 at = p.lines[i];
+    const qsizetype end = i + 1 < p.lines.size() ? qsizetype(p.lines[i + 1]) : p.utf8.size();
+    return QByteArrayView(p.utf8.view().data() + at, end - at);
   };
   // Only names whose heads agree are compared whole, and they are few: taken back from UTF-8.
   const auto name = [&](quint64 n) {
@@ -263,11 +260,8 @@ Exit ListNames(const QString &path, const QByteArray *prefix)
     UnicodeToCp1250(QString::fromUtf8(line(n).chopped(1)), bytes);
     return bytes;
   };
-  LargeVector<quint64> heads = std::move(parts[0].heads);
-  heads.insert(heads.end(), parts[1].heads.begin(), parts[1].heads.end());
-  LargeVector<quint64>().swap(parts[1].heads);
-  const LargeVector<quint64> order =
-      ListOrder(std::move(heads), [&](quint32 a, quint32 b) { return CollationCompare(name(a), name(b)); });
+  const LargeVector<quint64> order = ListOrder(std::move(parts[0].heads), std::move(parts[1].heads),
+                                              [&](quint32 a, quint32 b) { return CollationCompare(name(a), name(b)); });
 
   // The list's order goes all over the lines, so the places of those a few rows ahead are
   // asked for before they are needed.
