@@ -136,7 +136,7 @@ public:
     }
     return end;
   }
-  bool in(QByteArrayView bytes) const { return find(bytes.begin(), bytes.end()) != bytes.end(); }
+  qsizetype size() const { return needle.size(); }
 
 private:
   bool matchesAt(const char *p) const
@@ -170,22 +170,6 @@ private:
   std::array<uchar, 256> lower;
   std::array<size_t, 256> shift;
 };
-
-// The lines of a record's body, as EntryBodyLines finds them, without copying them.
-template <typename Line>
-void forEachBodyLine(QByteArrayView record, Line line)
-{
-  const char *end = record.data() + record.size();
-  const char *start = static_cast<const char *>(record.isEmpty() ? nullptr : std::memchr(record.data(), EntryMark, size_t(record.size())));
-  while (start) {
-    ++start;
-    const char *mark = static_cast<const char *>(std::memchr(start, EntryMark, size_t(end - start)));
-    if (!mark)
-      break;
-    line(QByteArrayView(start, mark - start));
-    start = mark;
-  }
-}
 
 }  // namespace
 
@@ -321,18 +305,33 @@ Exit FindText(const QString &path, const QByteArray &text)
   Utf8Lines later;
   bool any[2] = {false, false};
   QList<QByteArrayView> hits[2];
-  // Found anywhere in a record, the text counts only within its name or one body line.
+  // Found anywhere in a record, the text counts only within its name or one body line (as
+  // EntryBodyLines has them: each ended by a mark). The record is searched once, on from the
+  // end of each line that holds it.
   const auto showMatches = [&](int part, QByteArrayView record, auto &sink) {
+    const char *const begin = record.begin();
+    const char *const end = record.end();
+    const char *const nameEnd = FirstOf(begin, end, EntryMark);
+    bool inName = false;
     hits[part].clear();
-    forEachBodyLine(record, [&](QByteArrayView line) {
-      if (search.in(line))
-        hits[part].append(line);
-    });
-    const QByteArrayView name = nameOf(record);
-    if (hits[part].isEmpty() && !search.in(name))
+    for (const char *at = begin; (at = search.find(at, end)) != end;) {
+      const char *const lineEnd = FirstOf(at, end, EntryMark);
+      if (at >= nameEnd && lineEnd == end)  // after the last mark: no line
+        break;
+      if (at + search.size() > lineEnd) {  // across a mark
+        ++at;
+        continue;
+      }
+      if (at < nameEnd)
+        inName = true;
+      else
+        hits[part].append(QByteArrayView(lastOf(nameEnd, at, EntryMark), lineEnd));
+      at = lineEnd;
+    }
+    if (!inName && hits[part].isEmpty())
       return;
     any[part] = true;
-    sink.line(name);
+    sink.line(QByteArrayView(begin, nameEnd));
     for (const QByteArrayView line : std::as_const(hits[part]))
       sink.line(line, "\t");
   };
