@@ -136,7 +136,7 @@ public:
     }
     return end;
   }
-  bool in(QByteArrayView bytes) const { return find(bytes.begin(), bytes.end()) != bytes.end(); }
+  qsizetype size() const { return needle.size(); }
 
 private:
   bool matchesAt(const char *p) const
@@ -171,22 +171,6 @@ private:
   std::array<size_t, 256> shift;
 };
 
-// The lines of a record's body, as EntryBodyLines finds them, without copying them.
-template <typename Line>
-void forEachBodyLine(QByteArrayView record, Line line)
-{
-  const char *end = record.data() + record.size();
-  const char *start = static_cast<const char *>(record.isEmpty() ? nullptr : std::memchr(record.data(), EntryMark, size_t(record.size())));
-  while (start) {
-    ++start;
-    const char *mark = static_cast<const char *>(std::memchr(start, EntryMark, size_t(end - start)));
-    if (!mark)
-      break;
-    line(QByteArrayView(start, mark - start));
-    start = mark;
-  }
-}
-
 }  // namespace
 
 Exit ListNames(const QString &path, const QByteArray *prefix)
@@ -202,13 +186,9 @@ Exit ListNames(const QString &path, const QByteArray *prefix)
   };
   // Each part keeps its names as lines in UTF-8, ready to be written, and the collation head
   // of each, taken while the name is at hand in Windows-1250.
-  struct LinePlace {
-    quint32 at;
-    quint32 size;
-  };
   struct Part {
     LargeVector<quint64> heads;
-    LargeVector<LinePlace> lines;  // in `utf8`
+    LargeVector<quint32> lines;  // where each starts in `utf8`; it ends where the next starts
     Utf8Lines utf8;
     qsizetype lineCount = 0;
   };
@@ -232,9 +212,8 @@ Exit ListNames(const QString &path, const QByteArray *prefix)
       if (prefix && !beginsWithPrefix(start, size_t(name.size())))
         return true;
       p.heads.push_back(CollationHead(name));
-      const qsizetype at = p.utf8.size();
+      p.lines.push_back(quint32(p.utf8.size()));
       p.utf8.line(name);
-      p.lines.push_back({quint32(at), quint32(p.utf8.size() - at)});
       return true;
     });
   }, opened);
@@ -254,8 +233,10 @@ Exit ListNames(const QString &path, const QByteArray *prefix)
   const size_t firstCount = parts[0].lines.size();
   const auto line = [&](quint64 n) {
     const Part &p = n < firstCount ? parts[0] : parts[1];
-    const LinePlace &place = p.lines[n < firstCount ? n : n - firstCount];
-    return QByteArrayView(p.utf8.view().data() + place.at, place.size);
+    const size_t i = n < firstCount ? n : n - firstCount;
+    const quint32 at = p.lines[i];
+    const qsizetype end = i + 1 < p.lines.size() ? qsizetype(p.lines[i + 1]) : p.utf8.size();
+    return QByteArrayView(p.utf8.view().data() + at, end - at);
   };
   // Only names whose heads agree are compared whole, and they are few: taken back from UTF-8.
   const auto name = [&](quint64 n) {
@@ -263,11 +244,8 @@ Exit ListNames(const QString &path, const QByteArray *prefix)
     UnicodeToCp1250(QString::fromUtf8(line(n).chopped(1)), bytes);
     return bytes;
   };
-  LargeVector<quint64> heads = std::move(parts[0].heads);
-  heads.insert(heads.end(), parts[1].heads.begin(), parts[1].heads.end());
-  LargeVector<quint64>().swap(parts[1].heads);
-  const LargeVector<quint64> order =
-      ListOrder(std::move(heads), [&](quint32 a, quint32 b) { return CollationCompare(name(a), name(b)); });
+  const LargeVector<quint64> order = ListOrder(std::move(parts[0].heads), std::move(parts[1].heads),
+                                              [&](quint32 a, quint32 b) { return CollationCompare(name(a), name(b)); });
 
   // The list's order goes all over the lines, so the places of those a few rows ahead are
   // asked for before they are needed.
@@ -327,18 +305,33 @@ Exit FindText(const QString &path, const QByteArray &text)
   Utf8Lines later;
   bool any[2] = {false, false};
   QList<QByteArrayView> hits[2];
-  // Found anywhere in a record, the text counts only within its name or one body line.
+  // Found anywhere in a record, the text counts only within its name or one body line (as
+  // EntryBodyLines has them: each ended by a mark). The record is searched once, on from the
+  // end of each line that holds it.
   const auto showMatches = [&](int part, QByteArrayView record, auto &sink) {
+    const char *const begin = record.begin();
+    const char *const end = record.end();
+    const char *const nameEnd = FirstOf(begin, end, EntryMark);
+    bool inName = false;
     hits[part].clear();
-    forEachBodyLine(record, [&](QByteArrayView line) {
-      if (search.in(line))
-        hits[part].append(line);
-    });
-    const QByteArrayView name = nameOf(record);
-    if (hits[part].isEmpty() && !search.in(name))
+    for (const char *at = begin; (at = search.find(at, end)) != end;) {
+      const char *const lineEnd = FirstOf(at, end, EntryMark);
+      if (at >= nameEnd && lineEnd == end)  // after the last mark: no line
+        break;
+      if (at + search.size() > lineEnd) {  // across a mark
+        ++at;
+        continue;
+      }
+      if (at < nameEnd)
+        inName = true;
+      else
+        hits[part].append(QByteArrayView(lastOf(nameEnd, at, EntryMark), lineEnd));
+      at = lineEnd;
+    }
+    if (!inName && hits[part].isEmpty())
       return;
     any[part] = true;
-    sink.line(name);
+    sink.line(QByteArrayView(begin, nameEnd));
     for (const QByteArrayView line : std::as_const(hits[part]))
       sink.line(line, "\t");
   };

@@ -82,24 +82,25 @@ void sortRows(const Rows &rows, quint64 *begin, quint64 *end, quint64 *spare)
 
 }  // namespace
 
-LargeVector<quint64> ListOrder(LargeVector<quint64> heads, const CompareNames &compare)
+LargeVector<quint64> ListOrder(LargeVector<quint64> first, LargeVector<quint64> second, const CompareNames &compare)
 {
-  const size_t n = heads.size();
+  const size_t half = first.size();
+  const size_t n = half + second.size();
   const Rows rows(n, compare);
   LargeVector<quint64> spare;
   spare.reserve(WholeHugePages(n * sizeof(quint64)) / sizeof(quint64));
   spare.resize(n);
-  // Two halves of the names at once, each sorted where its heads were, then merged.
-  const size_t half = n >= size_t(TwoPartsMinimumItems) ? n / 2 : n;
+  // Each part sorted where its heads were, at once when they are many, then merged.
+  LargeVector<quint64> *parts[2] = {&first, &second};
   InTwoParts([&](int part) {
+    LargeVector<quint64> &heads = *parts[part];
     const size_t from = part == 0 ? 0 : half;
-    const size_t to = part == 0 ? half : n;
-    for (size_t i = from; i < to; ++i)
-      heads[i] = rows.row(heads[i], i);
-    sortRows(rows, heads.data() + from, heads.data() + to, spare.data() + from);
-  }, half < n);
+    for (size_t i = 0; i < heads.size(); ++i)
+      heads[i] = rows.row(heads[i], from + i);
+    sortRows(rows, heads.data(), heads.data() + heads.size(), spare.data() + from);
+  }, n >= size_t(TwoPartsMinimumItems) && half > 0 && half < n);
 
-  const quint64 *a = heads.data(), *aEnd = a + half, *b = aEnd, *bEnd = heads.data() + n;
+  const quint64 *a = first.data(), *aEnd = a + half, *b = second.data(), *bEnd = b + second.size();
   for (quint64 &out : spare)
     out = rows.number(a != aEnd && (b == bEnd || !rows.less(*b, *a)) ? *a++ : *b++);
   return spare;

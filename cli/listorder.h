@@ -1,9 +1,9 @@
 #pragma once
 // The list's order of many names, fast, for `list`: the order of the window's name list (the
 // collation of cp1250.h; names that are the same bytes in file order), reached without the
-// list itself. Each name's collation head is taken while the file is read; the heads are sorted
-// by their digits in two halves at once and merged, and only names whose heads agree are
-// compared whole.
+// list itself. Each name's collation head is taken while the file is read; the heads of each
+// part of the file are sorted by their digits, both parts at once, and merged, and only names
+// whose heads agree are compared whole.
 
 #include "bytebuffer.h"
 
@@ -22,6 +22,7 @@ constexpr size_t WholeHugePages(size_t bytes)
 // agree, from two threads at once.
 using CompareNames = std::function<int(quint32 a, quint32 b)>;
 
-// The numbers of the names (0 to heads.size() - 1, in file order) in list order; `heads` are
-// CollationHead() of each name, and their memory becomes the result's.
-LargeVector<quint64> ListOrder(LargeVector<quint64> heads, const CompareNames &compare);
+// The numbers of the names in list order: `first` and `second` hold CollationHead() of each
+// name in file order, the names numbered from 0 through `first` and on through `second` (two
+// parts of the file, sorted at once when they are many). Their memory is used up.
+LargeVector<quint64> ListOrder(LargeVector<quint64> first, LargeVector<quint64> second, const CompareNames &compare);

@@ -248,16 +248,35 @@ int compareKeys(KeyReader x, KeyReader y)
   }
 }
 
+// The order of two names' keys where their letters decide it before either name ends or has a
+// byte that counts as two letters (as most names differ); 0 where the whole keys must decide.
+int firstLevelOrder(QByteArrayView a, QByteArrayView b)
+{
+  const Weights &w = weights();
+  const qsizetype n = std::min(a.size(), b.size());
+  for (qsizetype i = 0; i < n; ++i) {
+    const uchar x = uchar(a[i]);
+    const uchar y = uchar(b[i]);
+    if (w.second[x] || w.second[y])
+      return 0;
+    if (w.first[x] != w.first[y])
+      return w.first[x] < w.first[y] ? -1 : 1;
+  }
+  return 0;
+}
+
 }  // namespace
 
 int CollationCompare(QByteArrayView a, QByteArrayView b)
 {
-  return compareKeys(KeyReader(a), KeyReader(b));
+  const int order = firstLevelOrder(a, b);
+  return order != 0 ? order : compareKeys(KeyReader(a), KeyReader(b));
 }
 
 int CollationCompareIgnoringCase(QByteArrayView a, QByteArrayView b)
 {
-  return compareKeys(KeyReader(a, 1), KeyReader(b, 1));
+  const int order = firstLevelOrder(a, b);
+  return order != 0 ? order : compareKeys(KeyReader(a, 1), KeyReader(b, 1));
 }
 
 quint64 LowerHead(QByteArrayView name)
@@ -274,6 +293,17 @@ quint64 LowerHead(QByteArrayView name)
 
 quint64 CollationHead(QByteArrayView name)
 {
+  // Most names: eight bytes or more in front that count as one letter each, whose weights are
+  // the head.
+  if (name.size() >= 8) {
+    const Weights &w = weights();
+    quint64 head = 0;
+    int i = 0;
+    for (; i < 8 && w.second[uchar(name[i])] == 0; ++i)
+      head = head << 8 | w.first[uchar(name[i])];
+    if (i == 8)
+      return head;
+  }
   KeyReader key(name);
   quint64 head = 0;
   for (int i = 0; i < 8; ++i)

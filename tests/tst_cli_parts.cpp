@@ -11,6 +11,7 @@
 #include "transfer.h"
 #include "twoparts.h"
 
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -154,17 +155,24 @@ void TestCliParts::listOrderIsTheNameListsOrder()
   const RecordList records(names);
   const NameList::Sorted list = NameList::sortNames(records, true);
 
-  LargeVector<quint64> heads;
-  for (const QByteArray &name : names)
-    heads.push_back(CollationHead(name));
-  const LargeVector<quint64> order =
-      ListOrder(std::move(heads), [&](quint32 a, quint32 b) { return CollationCompare(names[a], names[b]); });
-  QCOMPARE(order.size(), list.items.size());
-  for (size_t i = 0; i < order.size(); ++i)
-    QVERIFY2(order[i] == list.items[i], qPrintable(QStringLiteral("row %1: %2 where the list has %3")
-                                                        .arg(i)
-                                                        .arg(Cp1250ToUnicode(names[order[i]]),
-                                                             Cp1250ToUnicode(names[list.items[i]]))));
+  // The file in one part, or in two sorted at once (as a large file is).
+  const QScopeGuard restore([least = TwoPartsMinimumItems] { TwoPartsMinimumItems = least; });
+  TwoPartsMinimumItems = 2;
+  for (const qsizetype split : {names.size(), names.size() / 3}) {
+    LargeVector<quint64> heads[2];
+    for (qsizetype i = 0; i < names.size(); ++i)
+      heads[i < split ? 0 : 1].push_back(CollationHead(names[i]));
+    const LargeVector<quint64> order = ListOrder(std::move(heads[0]), std::move(heads[1]), [&](quint32 a, quint32 b) {
+      return CollationCompare(names[a], names[b]);
+    });
+    QCOMPARE(order.size(), list.items.size());
+    for (size_t i = 0; i < order.size(); ++i)
+      QVERIFY2(order[i] == list.items[i], qPrintable(QStringLiteral("split at %1, row %2: %3 where the list has %4")
+                                                          .arg(split)
+                                                          .arg(i)
+                                                          .arg(Cp1250ToUnicode(names[order[i]]),
+                                                               Cp1250ToUnicode(names[list.items[i]]))));
+  }
 }
 
 void TestCliParts::safeFileStem_data()

@@ -187,7 +187,7 @@ void TestCp1250::collationWithoutKeys()
   // with bytes that could pass for the key's separators.
   QList<QByteArray> names = {
     QByteArray(), cp("a"), cp("A"), cp("á"), cp("ab"), cp("ss"), cp("ß"), cp("ßa"), cp("ssa"), cp("Ss"),
-    cp("abcdefgh"), cp("abcdefghi"), cp("ABCDEFGHI"), cp("abcdefghí"), cp("abcdefgha"), cp("Łódź"), cp("łódź"),
+    cp("abcdefgh"), cp("abcdefghi"), cp("ABCDEFGHI"), cp("abcdefghí"), cp("abcdefgha"), cp("abcdefgß"), cp("abcdefgss"), cp("Łódź"), cp("łódź"),
     cp("lodz"), cp("a b"), cp("a-b"), cp("9"), QByteArray("a\0", 2), QByteArray("a\0b", 3), QByteArray("\x01"),
   };
   auto sign = [](int v) { return (v > 0) - (v < 0); };

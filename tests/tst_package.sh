@@ -41,6 +41,20 @@ size=$(find "$root" -mindepth 1 \( -type f -printf 'f %s\n' \) -o -printf 'o 0\n
 [ "$(dpkg-deb -f "$deb" Installed-Size)" = "$size" ] || fail "Installed-Size $(dpkg-deb -f "$deb" Installed-Size), files $size KiB"
 [ -x "$root/usr/lib/kwillo/kwillo" ] || fail "program not executable"
 [ "$(readlink "$root/usr/bin/kwillo")" = ../lib/kwillo/kwillo ] || fail "/usr/bin/kwillo: $(readlink "$root/usr/bin/kwillo")"
+# kwillo-cli beside the program, linked from /usr/bin, with its manual page; it runs from there.
+cli=$root/usr/lib/kwillo/kwillo-cli
+[ -x "$cli" ] || fail "kwillo-cli missing or not executable"
+[ "$(readlink "$root/usr/bin/kwillo-cli")" = ../lib/kwillo/kwillo-cli ] ||
+  fail "/usr/bin/kwillo-cli: $(readlink "$root/usr/bin/kwillo-cli")"
+man=$root/usr/share/man/man1/kwillo-cli.1.gz
+[ -f "$man" ] || fail "missing /usr/share/man/man1/kwillo-cli.1.gz"
+zcat "$man" | grep -q '^\.TH KWILLO\\-CLI 1 ' || fail "kwillo-cli.1.gz is not its manual page"
+version=$("$root/usr/bin/kwillo-cli" --version) || fail "kwillo-cli --version: exit status $?"
+[ "$version" = "kwillo-cli $(dpkg-deb -f "$deb" Version | sed 's/-[^-]*$//')" ] || fail "kwillo-cli --version: $version"
+# Names in Windows-1250 in the file, UTF-8 on the terminal, in the list's order.
+printf '\xafaba\xecz\xec\r\nAla\xec\r\n' >"$tmp/cli.DAT"
+listed=$("$root/usr/bin/kwillo-cli" --file "$tmp/cli.DAT" list) || fail "kwillo-cli list: exit status $?"
+[ "$listed" = $'Ala\nŻaba' ] || fail "kwillo-cli list: $listed"
 # The audio library is found beside the program (started through the link, $ORIGIN is still
 # the program's real folder; ldd would take the link's).
 ldd "$root/usr/lib/kwillo/kwillo" | grep -q "libmp3.so => $root/usr/lib/kwillo/libmp3.so" ||
@@ -105,6 +119,9 @@ wait "$pid" || status=$?
 pid=
 [ "$status" = 0 ] || fail "exit status $status"
 [ -f "$data/Vorlyx.INI" ] || fail "no settings file in $data"
+# kwillo-cli finds the window's data file in the same home.
+listed=$("$root/usr/bin/kwillo-cli" list) || fail "kwillo-cli list of the window's file: exit status $?"
+[ "$listed" = Pakiet ] || fail "kwillo-cli list of the window's file: $listed"
 left=$(find "$root" -name 'Vorlyx.*')
 [ -z "$left" ] || fail "files beside the installed program: $left"
 echo "PASS"
