@@ -206,6 +206,7 @@ void TestE2eWatch::unsavedTextToldThenReloadedWhenGivenUp()
   QVERIFY(change(p, CliAdd, "delta"));
   QTRY_COMPARE_WITH_TIMEOUT(dialogs.asked.size(), 1, Patience);
   QVERIFY2(dialogs.asked.front().startsWith(ChangedUnderEdit.arg(p.filePath())), qPrintable(dialogs.asked.front()));
+  QTRY_VERIFY_WITH_TIMEOUT(!followed.isEmpty(), Patience);  // the box closed
   const QByteArray written = p.fileBytes();
   // A second change brings no second box.
   QVERIFY(change(p, CliAdd, "epsilon"));
