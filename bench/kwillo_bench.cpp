@@ -97,6 +97,24 @@ double clickMs(EntryStore &store)
   return median(times);
 }
 
+// Median milliseconds to follow another program's save of the same entries: the file read again,
+// the list filled, the selection found again. The save itself is outside the clock.
+double followMs(EntryStore &store, const QString &path, const QByteArray &bytes, int runs)
+{
+  std::vector<double> times;
+  store.SelectIndex(store.names().count() / 2);
+  for (int i = 0; i < runs; ++i) {
+    writeDurably(QFile::encodeName(path), bytes);
+    QElapsedTimer timer;
+    timer.start();
+    const EntryStore::FileFollow result = store.FollowDataFile();
+    times.push_back(double(timer.nsecsElapsed()) / 1e6);
+    if (result != EntryStore::FileFollow::Reloaded)
+      std::fprintf(stderr, "the file was not read again\n");
+  }
+  return median(times);
+}
+
 struct Figures {
   int count;
   double click;
@@ -129,6 +147,7 @@ Figures benchSize(int count, bool withSearch)
   const QByteArray other = dir.filePath(QStringLiteral("Baseline.DAT")).toLocal8Bit();
   const double durable = timeMs([&] { writeDurably(other, bytes); }, runs);
   const double click = clickMs(store);
+  const double follow = followMs(store, path, bytes, runs);
 
   std::printf("%d entries, data file %.1f MB\n", count, double(bytes.size()) / 1e6);
   std::printf("  load + fill + show   %9.2f ms   read, find line ends %8.2f ms   ratio %5.2f\n", load,
@@ -136,6 +155,8 @@ Figures benchSize(int count, bool withSearch)
   std::printf("  save                 %9.2f ms   durable write        %8.2f ms   ratio %5.2f (goal <= 1.5)\n", save,
               durable, save / durable);
   std::printf("  click to body shown  %9.3f ms median\n", click);
+  std::printf("  another's save read  %9.2f ms   load + fill + show   %8.2f ms   ratio %5.2f (goal <= 1.25 from 100,000)\n",
+              follow, load, follow / load);
   if (!withSearch)
     return {count, click};
 

@@ -254,7 +254,6 @@ DataFileStamp stampOf(const struct stat &st)
   return stamp;
 }
 
-// The file's stamp, or one that does not exist; false when it could not be looked at.
 bool currentStamp(const QString &path, DataFileStamp &stamp)
 {
   struct stat st;
@@ -433,6 +432,11 @@ DataFileContent::Status readWhole(const QString &path, QByteArray &data, std::op
 #endif
 
 }  // namespace
+
+bool CurrentDataFileStamp(const QString &path, DataFileStamp &stamp)
+{
+  return currentStamp(path, stamp);
+}
 
 QList<QByteArray> SplitDataLines(QByteArrayView data, bool *stoppedAtNul)
 {

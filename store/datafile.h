@@ -21,6 +21,8 @@ struct DataFileStamp {
   qint64 modifiedNs = 0;
   friend bool operator==(const DataFileStamp &, const DataFileStamp &) = default;
 };
+// The file's stamp now, or one that does not exist; false when it could not be looked at.
+bool CurrentDataFileStamp(const QString &path, DataFileStamp &stamp);
 
 // The largest file read: anything larger is taken as unreadable, never as a cue to allocate.
 constexpr qint64 MaxDataFileSize = qint64(1) << 30;

@@ -19,6 +19,13 @@ const QString UnsavableMessage = QStringLiteral("Tekst zawiera znaki, których n
 const QString ChangedOnDiskMessage = QStringLiteral(
     "Plik danych %1 został zmieniony przez inny program. Zmian nie zapisano, aby nie zniszczyć "
     "tamtych; zostają w otwartym oknie. Uruchom program ponownie, aby wczytać plik");
+const QString ChangedUnderEditMessage = QStringLiteral(
+    "Plik danych %1 został zmieniony przez inny program, a tekst w oknie ma niezapisane zmiany, więc "
+    "pliku nie wczytano ponownie i zapis zostanie odrzucony. Skopiuj teraz swój tekst w bezpieczne "
+    "miejsce; gdy porzucisz zmiany (np. wybierając inny wpis), plik zostanie wczytany");
+const QString ChangedUnreadableMessage = QStringLiteral(
+    "Plik danych %1 został zmieniony przez inny program, ale nie da się go wczytać. Okno pokazuje "
+    "wpisy sprzed tej zmiany i nie zapisze ich w miejsce tego pliku");
 const QString NewEntryName = QStringLiteral("Nienazwany");
 constexpr QChar Enter = QChar(13);
 
@@ -83,6 +90,8 @@ void EntryStore::LoadEntries()
     return;
   case DataFileContent::Unreadable:
     fileWholeAtStart = false;
+    // Only a later change of it is news.
+    CurrentDataFileStamp(dataFilePath, knownFile);
     view->showError(QStringLiteral("Cannot open file %1").arg(dataFilePath));
     return;
   case DataFileContent::CutAtNul:
@@ -96,14 +105,14 @@ void EntryStore::LoadEntries()
   }
   tipsy = std::move(content.records);
   presorted = std::move(sorted);
-  textModified = false;
+  setTextModified(false);
 }
 
 bool EntryStore::SaveEntries()
 {
   if (!writesDeferred && !writeFile())
     return false;
-  textModified = false;
+  setTextModified(false);
   entryLoaded = true;
   UpdateCounter();
   return true;
@@ -129,7 +138,73 @@ bool EntryStore::writeFile()
   case DataFileWrite::Written:
     break;
   }
+  toldOfChange.clear();
   return true;
+}
+
+EntryStore::FileFollow EntryStore::FollowDataFile()
+{
+  DataFileStamp now;
+  // A file gone stays gone until the next save writes it anew.
+  if (!CurrentDataFileStamp(dataFilePath, now) || !now.exists || now == knownFile)
+    return FileFollow::Unchanged;
+  if (textModified) {
+    tellOnce(ChangedUnderEditMessage.arg(dataFilePath));
+    return FileFollow::Kept;
+  }
+  if (now == unreadableFile)
+    return FileFollow::Kept;
+  DataFileContent content = ReadDataFile(dataFilePath, true);
+  if (content.status == DataFileContent::Missing)
+    return FileFollow::Unchanged;
+  if (content.status != DataFileContent::Read) {
+    unreadableFile = now;
+    tellOnce(ChangedUnreadableMessage.arg(dataFilePath));
+    return FileFollow::Kept;
+  }
+  // Written to while it was read: what was read may be half of each.
+  if (content.stamp != now)
+    return FileFollow::Unsettled;
+  adoptFile(content);
+  return FileFollow::Reloaded;
+}
+
+void EntryStore::adoptFile(DataFileContent &content)
+{
+  const int selected = SelectedIndex();
+  const QByteArray selectedName = selected < 0 ? QByteArray() : list.text(selected);
+  const qint64 shownAt = entryLoaded ? FindRecord(shownName) : -1;
+  const QByteArray shownRecord = shownAt < 0 ? QByteArray() : tipsy.view(RecordList::Slot(shownAt)).toByteArray();
+
+  NameList::Sorted sorted = NameList::sortNames(content.records, false, std::move(content.heads));
+  list.fill(tipsy, {});  // the views let go of the old records before they go
+  tipsy = std::move(content.records);
+  list.fill(tipsy, std::move(sorted));
+  knownFile = content.stamp;
+  fileWholeAtStart = true;
+  toldOfChange.clear();
+
+  if (selected >= 0) {
+    const int row = list.findName(selectedName);
+    SelectIndex(row >= 0 ? row : std::min(list.placeOf(selectedName), list.count() - 1));
+  }
+  // The entry on screen follows its record; gone, its text stays to be saved anew, as after Delete.
+  if (entryLoaded) {
+    const qint64 at = FindRecord(shownName);
+    if (at < 0)
+      entryLoaded = false;
+    else if (tipsy.view(RecordList::Slot(at)) != shownRecord)
+      setMemoToBody(at);
+  }
+  UpdateCounter();
+}
+
+void EntryStore::tellOnce(const QString &message)
+{
+  if (message == toldOfChange)
+    return;
+  toldOfChange = message;
+  view->showError(message);
 }
 
 void EntryStore::FillNameList()
@@ -155,15 +230,21 @@ void EntryStore::showRecord(const QByteArray &name, qint64 at)
   view->setNameText(QString());
   if (at < 0)
     return;
+  setMemoToBody(at);
+  view->setNameText(Cp1250ToUnicode(name));
+  shownName = name;
+  setTextModified(false);
+  entryLoaded = true;
+}
+
+void EntryStore::setMemoToBody(qint64 at)
+{
   const QList<QByteArray> body = EntryBodyLines(tipsy.view(RecordList::Slot(at)));
   QStringList lines;
   lines.reserve(body.size());
   for (const QByteArray &line : body)
     lines.append(Cp1250ToUnicode(line));
   setMemo(&lines);
-  view->setNameText(Cp1250ToUnicode(name));
-  textModified = false;
-  entryLoaded = true;
 }
 
 void EntryStore::setMemo(const QStringList *lines)
@@ -244,7 +325,13 @@ bool EntryStore::mayDiscard()
 void EntryStore::TextChanged()
 {
   if (!settingMemo)
-    textModified = true;
+    setTextModified(true);
+}
+
+void EntryStore::setTextModified(bool modified)
+{
+  if (std::exchange(textModified, modified) != modified)
+    emit textModifiedChanged(modified);
 }
 
 void EntryStore::ShowSelectedAfterClick()
@@ -291,7 +378,7 @@ void EntryStore::NewEntry()
   setMemo(nullptr);
   view->setNameText(NewEntryName);
   view->selectNameForTyping();
-  textModified = false;
+  setTextModified(false);
   entryLoaded = false;
 }
 
@@ -337,6 +424,7 @@ void EntryStore::SaveEntry()
   const int row = list.add(name, slot);
   if (!SaveEntries())
     return;
+  shownName = name;
   // The last item of this name: the one just added.
   SelectIndex(row);
 }

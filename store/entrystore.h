@@ -34,6 +34,19 @@ public:
   bool EntryLoaded() const { return entryLoaded; }
 
   bool SaveEntries();  // false when the file was not written (the error was shown)
+
+  enum class FileFollow {
+    Unchanged,  // the file is as this copy last read or wrote it, or gone
+    Reloaded,   // read again
+    Kept,       // changed, but kept as shown: the body has unsaved changes, or the file cannot be read
+    Unsettled,  // changed again while it was read: to be read once it settles
+  };
+  Q_ENUM(FileFollow)
+  // Follows a change another program made to the data file: reads it again when the body has no
+  // unsaved change, keeping the selected name (or the nearest) and the entry on screen; else
+  // keeps everything and tells the user, once until the file is read or written again.
+  // Never writes.
+  FileFollow FollowDataFile();
   // While on, SaveEntries() writes nothing and succeeds, so Save and Delete change only the
   // records and the list; once off, the next SaveEntries() writes them all at once.
   void deferWrites(bool on) { writesDeferred = on; }
@@ -75,6 +88,7 @@ public:
 signals:
   void selectionChanged(int row);
   void counterChanged(const QString &counter, const QString &index);
+  void textModifiedChanged(bool modified);
 
 private:
   void LoadEntries();
@@ -82,6 +96,10 @@ private:
   void showRecord(const QByteArray &name, qint64 at);  // at: a slot of Tipsy, or -1
   // The memo as the store sets it: no change of the user's (null: emptied).
   void setMemo(const QStringList *lines);
+  void setMemoToBody(qint64 at);
+  void setTextModified(bool modified);
+  void adoptFile(DataFileContent &content);
+  void tellOnce(const QString &message);
   void removeItem(int row);
   bool writeFile();  // false when the file was not written (the error was shown)
 
@@ -98,5 +116,8 @@ private:
   QString index = QStringLiteral("0");
   bool fileWholeAtStart = true;  // false: the file could not be read whole, never overwrite it
   DataFileStamp knownFile;       // the file as this copy last read or wrote it
+  DataFileStamp unreadableFile;  // a change of the file that could not be read
+  QString toldOfChange;          // what the user was told of the file's change since knownFile
+  QByteArray shownName;          // of the entry on screen while EntryLoaded
   std::optional<NameList::Sorted> presorted;  // the list's order of Tipsy, sorted while loading
 };

@@ -206,16 +206,21 @@ NameList::Sorted NameList::sortNames(const RecordList &records, bool wholeRecord
   return sorted;
 }
 
-int NameList::insertItem(QByteArrayView name, Slot slot)
+int NameList::placeOf(QByteArrayView name) const
 {
   // After the names that sort equal: a saved record comes last in store order too.
   const auto at = std::upper_bound(items.begin(), items.end(), name, [this](QByteArrayView n, Slot s) {
     return CollationCompare(n, nameOf(s)) < 0;
   });
-  const int row = int(at - items.begin());
+  return int(at - items.begin());
+}
+
+int NameList::insertItem(QByteArrayView name, Slot slot)
+{
+  const int row = placeOf(name);
   beginInsertRows({}, row, row);
   heads.insert(heads.begin() + row, LowerHead(name));
-  items.insert(at, slot);
+  items.insert(items.begin() + row, slot);
   endInsertRows();
   return row;
 }

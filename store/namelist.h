@@ -58,6 +58,8 @@ public:
 
   // First row whose lower-cased text begins with `lowerPrefix`, or -1.
   int findPrefix(QByteArrayView lowerPrefix) const;
+  // The row a name added now would take: after the names that sort equal.
+  int placeOf(QByteArrayView name) const;
   // First row of exactly this name, or -1: identical names are neighbours, in store order.
   int findName(QByteArrayView name) const;
   // The first row of the name at `row`: the record a click on `row` shows.

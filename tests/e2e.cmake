@@ -22,3 +22,7 @@ add_test(NAME tst_commandline
   COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/with-xvfb.sh ${CMAKE_CURRENT_SOURCE_DIR}/tst_commandline.sh $<TARGET_FILE:kwillo> ${PROJECT_VERSION})
 set_tests_properties(tst_commandline PROPERTIES TIMEOUT 300 ENVIRONMENT
   "QT_QPA_PLATFORM=xcb;LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_SOURCE_DIR}/lsan.supp:print_suppressions=0")
+# The window following its data file while other processes change it.
+kwillo_test(tst_e2e_watch SOURCES tst_e2e_watch.cpp e2e_fixture.h LIBS ui)
+target_compile_definitions(tst_e2e_watch PRIVATE KWILLO_CLI="$<TARGET_FILE:kwillo-cli>")
+add_dependencies(tst_e2e_watch kwillo-cli)

@@ -194,6 +194,9 @@ private slots:
   void fileCutAtNulIsNeverOverwritten();
   void anotherCopysSaveIsNeverOverwritten();
   void fileGoneMeanwhileIsWrittenAgain();
+  void followsAnotherCopy_data();
+  void followsAnotherCopy();
+  void unreadableAtStartIsNewsOnlyWhenChanged();
   void staleTemporaryFilesRemoved();
   void preloadedFileIsTheOneLoaded();
 };
@@ -978,6 +981,115 @@ void TestEntryStore::fileGoneMeanwhileIsWrittenAgain()
   QVERIFY(QFile::remove(k.path));
   saveNew(k, "AAA");
   QCOMPARE(k.view.errors, QStringList{});
+  QCOMPARE(k.file(), dat("xěx1ě\nAAAěaaaě\n"));
+}
+
+void TestEntryStore::followsAnotherCopy_data()
+{
+  QTest::addColumn<QString>("shown");  // by copy B; empty: nothing selected (the first shown)
+  QTest::addColumn<bool>("typed");     // B's body changed since
+  QTest::addColumn<QString>("change");  // by copy A, or by hand
+  QTest::addColumn<EntryStore::FileFollow>("result");
+  QTest::addColumn<QStringList>("names");  // B's list after
+  QTest::addColumn<QString>("selected");
+  QTest::addColumn<QStringList>("memo");
+  QTest::addColumn<int>("told");
+  using F = EntryStore::FileFollow;
+  const QStringList three = {"alfa", "beta", "gamma"};
+  QTest::newRow("saved: read") << "beta" << false << "save delta" << F::Reloaded
+                               << QStringList{"alfa", "beta", "delta", "gamma"} << "beta" << QStringList{"b"} << 0;
+  QTest::newRow("nothing selected stays so") << "" << false << "save delta" << F::Reloaded
+                                             << QStringList{"alfa", "beta", "delta", "gamma"} << "<none>"
+                                             << QStringList{"a"} << 0;
+  QTest::newRow("the shown entry saved: its new body") << "beta" << false << "save beta" << F::Reloaded << three
+                                                       << "beta" << QStringList{"beta"} << 0;
+  QTest::newRow("the selected deleted: the next") << "alfa" << false << "delete alfa" << F::Reloaded
+                                                  << QStringList{"beta", "gamma"} << "beta" << QStringList{"a"} << 0;
+  QTest::newRow("the last deleted: the one before") << "gamma" << false << "delete gamma" << F::Reloaded
+                                                    << QStringList{"alfa", "beta"} << "beta" << QStringList{"g"} << 0;
+  QTest::newRow("unsaved body: kept, told once") << "beta" << true << "save delta" << F::Kept << three << "beta"
+                                                 << QStringList{"b", "typed"} << 1;
+  QTest::newRow("damaged: kept, told once") << "beta" << false << "damage" << F::Kept << three << "beta"
+                                            << QStringList{"b"} << 1;
+  QTest::newRow("removed: nothing to read") << "beta" << false << "remove" << F::Unchanged << three << "beta"
+                                            << QStringList{"b"} << 0;
+  QTest::newRow("unchanged") << "beta" << true << "" << F::Unchanged << three << "beta" << QStringList{"b", "typed"}
+                             << 0;
+}
+
+// Copy B follows what copy A (or another program) did to the file, twice: the second look
+// finds nothing new and tells nothing again. B never writes.
+void TestEntryStore::followsAnotherCopy()
+{
+  QFETCH(QString, shown);
+  QFETCH(bool, typed);
+  QFETCH(QString, change);
+  QFETCH(EntryStore::FileFollow, result);
+  QFETCH(QStringList, names);
+  QFETCH(QString, selected);
+  QFETCH(QStringList, memo);
+  QFETCH(int, told);
+  Kwillo a;
+  a.writeFile(dat("alfaěaě\nbetaěbě\ngammaěgě\n"));
+  a.start();
+  Kwillo b;
+  b.path = a.path;
+  b.start();
+  if (shown.isEmpty())
+    b.store.SelectIndex(-1);
+  else
+    b.show(shown);
+  if (typed)
+    b.view.setMemoLines({"b", "typed"});
+
+  if (change == "save beta") {
+    a.show("beta");
+    a.view.memo = {"beta"};
+    a.store.SaveEntry();
+  } else if (change.startsWith("save ")) {
+    saveNew(a, change.mid(5));
+  } else if (change.startsWith("delete ")) {
+    a.show(change.mid(7));
+    a.view.answers = {ResultYes};
+    a.store.DeleteEntry();
+  } else if (change == "damage") {
+    a.writeFile(QByteArray("alfa\xEC\r\n\0beta\r\n", 13));
+  } else if (change == "remove") {
+    QVERIFY(QFile::remove(a.path));
+  }
+  QCOMPARE(a.view.errors, QStringList{});
+  const QByteArray file = a.file();
+
+  QCOMPARE(b.store.FollowDataFile(), result);
+  QCOMPARE(b.store.FollowDataFile(), result == EntryStore::FileFollow::Reloaded ? EntryStore::FileFollow::Unchanged
+                                                                               : result);
+  QCOMPARE(b.listed(), names);
+  QCOMPARE(b.selected(), selected);
+  QCOMPARE(b.view.memo, memo);
+  QCOMPARE(b.view.errors.size(), told);
+  QCOMPARE(b.store.TextModified(), typed);
+  QVERIFY(b.listMatchesStore());
+  QCOMPARE(b.itemsMismatch(), QString());
+  QCOMPARE(a.file(), file);
+}
+
+// A file that could not be read at start was told then; only a change of it is news, and once
+// it reads whole it may be written.
+void TestEntryStore::unreadableAtStartIsNewsOnlyWhenChanged()
+{
+  Kwillo k;
+  QVERIFY(QDir(k.dir.path()).mkdir("Vorlyx.DAT"));
+  k.start();
+  QCOMPARE(k.view.errors.size(), 1);
+  QCOMPARE(k.store.FollowDataFile(), EntryStore::FileFollow::Unchanged);
+  QCOMPARE(k.view.errors.size(), 1);
+
+  QVERIFY(QDir(k.dir.path()).rmdir("Vorlyx.DAT"));
+  k.writeFile(dat("xěx1ě\n"));
+  QCOMPARE(k.store.FollowDataFile(), EntryStore::FileFollow::Reloaded);
+  QCOMPARE(k.listed(), QStringList{"x"});
+  saveNew(k, "AAA");
+  QCOMPARE(k.view.errors.size(), 1);
   QCOMPARE(k.file(), dat("xěx1ě\nAAAěaaaě\n"));
 }
 

@@ -1,6 +1,7 @@
 #include "main.h"
 
 #include "clockpanel.h"
+#include "datafilewatch.h"
 #include "dialogresult.h"
 #include "entrystore.h"
 #include "fields.h"
@@ -120,6 +121,7 @@ TForm1::TForm1(const QString &programDir, QWidget *parent, Player::ThreadStarter
 
   attachStor();
   FormCreate();
+  new DataFileWatch(Store, Store);
 }
 
 TForm1::~TForm1()

@@ -1,0 +1,264 @@
+// The window follows its data file while another program saves it: kwillo-cli, a plain write
+// then rename, a write in place, a delete. Unsaved text and an unreadable file lose nothing.
+
+#include "datafilewatch.h"
+#include "e2e_fixture.h"
+
+#include <QProcess>
+#include <QSignalSpy>
+
+using namespace e2e;
+
+namespace {
+
+const QByteArray Alfa = "alfa" MARK "a1" MARK "\r\n";
+const QByteArray Beta = "beta" MARK "b1" MARK "\r\n";
+const QByteArray Gamma = "gamma" MARK "g1" MARK "\r\n";
+const QByteArray Three = Alfa + Beta + Gamma;
+
+const QString ChangedUnderEdit = QStringLiteral("error: Kwillo: Plik danych %1 został zmieniony przez inny program, "
+                                                "a tekst w oknie ma niezapisane zmiany");
+const QString ChangedUnreadable = QStringLiteral("error: Kwillo: Plik danych %1 został zmieniony przez inny "
+                                                 "program, ale nie da się go wczytać");
+const QString SaveRefused = QStringLiteral("error: Kwillo: Plik danych %1 został zmieniony przez inny program. "
+                                           "Zmian nie zapisano");
+
+// What another program does to the data file, in a process of its own.
+enum Change { CliAdd, CliDelete, RenameOnto, WriteInPlace, Remove, FolderInPlace };
+
+// Done and ended; the window's event loop does not run meanwhile, so it sees it all afterwards.
+bool otherProgram(const QString &program, const QStringList &arguments, const QByteArray &input = {})
+{
+  QProcess process;
+  process.start(program, arguments);
+  if (!process.waitForStarted(Patience))
+    return false;
+  process.write(input);
+  process.closeWriteChannel();
+  return process.waitForFinished(Patience) && process.exitStatus() == QProcess::NormalExit &&
+         process.exitCode() == 0;
+}
+
+// `argument` is the entry's name for kwillo-cli, the file's new bytes for the shell's writes.
+bool change(const Program &p, Change how, const QByteArray &argument)
+{
+  const QString cli = QStringLiteral(KWILLO_CLI);
+  const QString sh = QStringLiteral("/bin/sh");
+  const QString file = p.filePath();
+  switch (how) {
+  case CliAdd:
+    return otherProgram(cli, {QStringLiteral("--file"), file, QStringLiteral("add"), QString::fromLatin1(argument)},
+                        "nowy\n");
+  case CliDelete:
+    return otherProgram(cli, {QStringLiteral("--file"), file, QStringLiteral("delete"), QString::fromLatin1(argument)});
+  case RenameOnto:
+    return otherProgram(sh, {QStringLiteral("-c"), QStringLiteral("cat > \"$1.new\" && mv \"$1.new\" \"$1\""),
+                             QStringLiteral("sh"), file},
+                        argument);
+  case WriteInPlace:
+    return otherProgram(sh, {QStringLiteral("-c"), QStringLiteral("cat > \"$1\""), QStringLiteral("sh"), file},
+                        argument);
+  case Remove:
+    return otherProgram(sh, {QStringLiteral("-c"), QStringLiteral("rm \"$1\""), QStringLiteral("sh"), file});
+  case FolderInPlace:
+    return otherProgram(sh, {QStringLiteral("-c"), QStringLiteral("rm \"$1\" && mkdir \"$1\""),
+                             QStringLiteral("sh"), file});
+  }
+  return false;
+}
+
+// Typed before the memo's first character: the body then has an unsaved change.
+void typeAtMemoStart(TForm1 &w, const QString &text)
+{
+  Press(w._TRESC, Qt::Key_Home, Qt::ControlModifier);
+  Type(w._TRESC, text);
+}
+
+DataFileWatch *watchOf(TForm1 &w)
+{
+  return w.findChild<DataFileWatch *>();
+}
+
+}  // namespace
+
+class TestE2eWatch : public QObject {
+  Q_OBJECT
+private slots:
+  void reloads_data();
+  void reloads();
+  void keepsWhatIsShown_data();
+  void keepsWhatIsShown();
+  void unsavedTextToldThenReloadedWhenGivenUp();
+  void ownSaveIsNoChange();
+};
+
+void TestE2eWatch::reloads_data()
+{
+  QTest::addColumn<QString>("shown");  // clicked at start
+  QTest::addColumn<int>("how");
+  QTest::addColumn<QByteArray>("argument");
+  QTest::addColumn<QStringList>("names");
+  QTest::addColumn<QString>("selected");
+  QTest::addColumn<QString>("memo");
+  QTest::addColumn<QString>("counter");
+  QTest::newRow("kwillo-cli add keeps the selected name")
+      << "gamma" << int(CliAdd) << QByteArray("delta") << QStringList{"alfa", "beta", "delta", "gamma"}
+      << "gamma" << "g1\n" << "000004 / 000004";
+  QTest::newRow("kwillo-cli delete of the selected: the next name")
+      << "beta" << int(CliDelete) << QByteArray("beta") << QStringList{"alfa", "gamma"} << "gamma"
+      << "b1\n" << "000002 / 000002";
+  QTest::newRow("the last name deleted: the one before it")
+      << "gamma" << int(CliDelete) << QByteArray("gamma") << QStringList{"alfa", "beta"} << "beta"
+      << "g1\n" << "000002 / 000002";
+  QTest::newRow("renamed onto it: the shown entry's new text")
+      << "beta" << int(RenameOnto) << QByteArray(Alfa + "beta" MARK "nowe" MARK "\r\n")
+      << QStringList{"alfa", "beta"} << "beta" << "nowe\n" << "000002 / 000002";
+  QTest::newRow("written in place") << "alfa" << int(WriteInPlace) << QByteArray(Gamma + Alfa)
+                                    << QStringList{"alfa", "gamma"} << "alfa" << "a1\n" << "000001 / 000002";
+  QTest::newRow("emptied") << "alfa" << int(WriteInPlace) << QByteArray() << QStringList{} << ""
+                           << "a1\n" << "000000 / 000000";
+}
+
+void TestE2eWatch::reloads()
+{
+  QFETCH(QString, shown);
+  QFETCH(int, how);
+  QFETCH(QByteArray, argument);
+  QFETCH(QStringList, names);
+  QFETCH(QString, selected);
+  QFETCH(QString, memo);
+  QFETCH(QString, counter);
+  Program p(Three);
+  TForm1 &w = p.w();
+  QVERIFY(p.show());
+  ClickItem(w, shown);
+  QCOMPARE(w._NAZWA->text(), shown);
+  Dialogs dialogs;
+
+  QVERIFY(change(p, Change(how), argument));
+  QTRY_COMPARE_WITH_TIMEOUT(ListNames(w), names, Patience);
+  QCOMPARE(SelectedName(w), selected);
+  QCOMPARE(w._TRESC->toPlainText(), memo);
+  QCOMPARE(w._NAZWA->text(), shown);
+  QCOMPARE(w._LICZNIK->text(), counter);
+  QCOMPARE(dialogs.asked, QStringList{});
+  QCOMPARE(w._SZUKAJ->text(), QStringLiteral("SZUKAJ"));
+}
+
+void TestE2eWatch::keepsWhatIsShown_data()
+{
+  QTest::addColumn<int>("how");
+  QTest::addColumn<QByteArray>("argument");
+  QTest::addColumn<bool>("told");
+  QTest::addColumn<QByteArray>("afterSave");  // the file after Ctrl+Z on the shown entry
+  const QByteArray damaged("alfa" MARK "\r\n\0" "zniszczony\r\n", 19);
+  QTest::newRow("deleted: a save writes it anew") << int(Remove) << QByteArray() << false
+                                                  << QByteArray(Alfa + Gamma + Beta);
+  QTest::newRow("damaged by a NUL: never written over") << int(RenameOnto) << damaged << true << damaged;
+  QTest::newRow("a folder in its place: left alone") << int(FolderInPlace) << QByteArray() << true
+                                                    << QByteArray();
+}
+
+// Nothing is lost of what the window shows, and only a save by the user writes the file.
+void TestE2eWatch::keepsWhatIsShown()
+{
+  QFETCH(int, how);
+  QFETCH(QByteArray, argument);
+  QFETCH(bool, told);
+  QFETCH(QByteArray, afterSave);
+  Program p(Three);
+  TForm1 &w = p.w();
+  QVERIFY(p.show());
+  ClickItem(w, QStringLiteral("beta"));
+  QSignalSpy followed(watchOf(w), &DataFileWatch::followed);
+  Dialogs dialogs;
+
+  QVERIFY(change(p, Change(how), argument));
+  QTRY_VERIFY_WITH_TIMEOUT(!followed.isEmpty(), Patience);
+  QTRY_COMPARE_WITH_TIMEOUT(dialogs.asked.size(), int(told), Patience);
+  if (told)
+    QVERIFY2(dialogs.asked.front().startsWith(ChangedUnreadable.arg(p.filePath())), qPrintable(dialogs.asked.front()));
+  QCOMPARE(ListNames(w), (QStringList{"alfa", "beta", "gamma"}));
+  QCOMPARE(SelectedName(w), QStringLiteral("beta"));
+  QCOMPARE(w._TRESC->toPlainText(), QStringLiteral("b1\n"));
+
+  Press(w._SZUKAJ, Qt::Key_Z, Qt::ControlModifier);
+  if (Change(how) == FolderInPlace)
+    QVERIFY(QFileInfo(p.filePath()).isDir());
+  else
+    QCOMPARE(p.fileBytes(), afterSave);
+  if (told)
+    QVERIFY2(dialogs.asked.last().startsWith(SaveRefused.arg(p.filePath())), qPrintable(dialogs.asked.join('|')));
+}
+
+// Told at once and once only; the save still refused and the text untouched; once the user
+// gives the text up, the file is read.
+void TestE2eWatch::unsavedTextToldThenReloadedWhenGivenUp()
+{
+  Program p(Three);
+  TForm1 &w = p.w();
+  QVERIFY(p.show());
+  ClickItem(w, QStringLiteral("beta"));
+  typeAtMemoStart(w, QStringLiteral("moje "));
+  QSignalSpy followed(watchOf(w), &DataFileWatch::followed);
+  Dialogs dialogs({Dialogs::TypeT});
+
+  QVERIFY(change(p, CliAdd, "delta"));
+  QTRY_COMPARE_WITH_TIMEOUT(dialogs.asked.size(), 1, Patience);
+  QVERIFY2(dialogs.asked.front().startsWith(ChangedUnderEdit.arg(p.filePath())), qPrintable(dialogs.asked.front()));
+  QTRY_VERIFY_WITH_TIMEOUT(!followed.isEmpty(), Patience);  // the box closed
+  const QByteArray written = p.fileBytes();
+  // A second change brings no second box.
+  QVERIFY(change(p, CliAdd, "epsilon"));
+  const qsizetype looks = followed.size();
+  QTRY_VERIFY_WITH_TIMEOUT(followed.size() > looks, Patience);
+  QCOMPARE(dialogs.asked.size(), 1);
+  QCOMPARE(ListNames(w), (QStringList{"alfa", "beta", "gamma"}));
+  QCOMPARE(w._TRESC->toPlainText(), QStringLiteral("moje b1\n"));
+
+  Press(w._SZUKAJ, Qt::Key_Z, Qt::ControlModifier);
+  QCOMPARE(dialogs.asked.size(), 2);
+  QVERIFY2(dialogs.asked.last().startsWith(SaveRefused.arg(p.filePath())), qPrintable(dialogs.asked.last()));
+  QVERIFY(p.fileBytes() != written);  // the second change's, not the window's
+  QVERIFY(!p.fileBytes().contains("moje"));
+  QCOMPARE(w._TRESC->toPlainText(), QStringLiteral("moje b1\n"));
+
+  // Another entry shown, the text given up: the file is read, and nothing more is told.
+  ClickItem(w, QStringLiteral("alfa"));
+  QCOMPARE(dialogs.asked.size(), 3);
+  QCOMPARE(dialogs.asked.last(), QStringLiteral("question: ") + Discard);
+  QTRY_COMPARE_WITH_TIMEOUT(ListNames(w), (QStringList{"alfa", "beta", "delta", "epsilon", "gamma"}), Patience);
+  QCOMPARE(SelectedName(w), QStringLiteral("alfa"));
+  QCOMPARE(w._TRESC->toPlainText(), QStringLiteral("a1\n"));
+  QCOMPARE(dialogs.asked.size(), 3);
+  ClickItem(w, QStringLiteral("delta"));
+  typeAtMemoStart(w, QStringLiteral("x"));
+  Press(w._SZUKAJ, Qt::Key_Z, Qt::ControlModifier);
+  QCOMPARE(dialogs.asked.size(), 3);
+  QVERIFY(p.fileBytes().endsWith("delta" MARK "xnowy" MARK "\r\n"));
+}
+
+// The window's own save changes the file as the store knows it: nothing is read, nothing told.
+void TestE2eWatch::ownSaveIsNoChange()
+{
+  Program p(Three);
+  TForm1 &w = p.w();
+  QVERIFY(p.show());
+  ClickItem(w, QStringLiteral("beta"));
+  typeAtMemoStart(w, QStringLiteral("x"));
+  QSignalSpy followed(watchOf(w), &DataFileWatch::followed);
+  QSignalSpy resets(&w.Store->names(), &QAbstractItemModel::modelReset);
+  Dialogs dialogs;
+
+  Press(w._SZUKAJ, Qt::Key_Z, Qt::ControlModifier);
+  QVERIFY(p.fileBytes().endsWith("beta" MARK "xb1" MARK "\r\n"));
+  QTRY_VERIFY_WITH_TIMEOUT(!followed.isEmpty(), Patience);
+  for (const QList<QVariant> &look : followed)
+    QCOMPARE(look.front().value<EntryStore::FileFollow>(), EntryStore::FileFollow::Unchanged);
+  QCOMPARE(resets.size(), 0);
+  QCOMPARE(dialogs.asked, QStringList{});
+  QCOMPARE(w._TRESC->toPlainText(), QStringLiteral("xb1\n"));
+}
+
+QTEST_MAIN(TestE2eWatch)
+#include "tst_e2e_watch.moc"
