@@ -64,10 +64,10 @@ struct MessageKnob {
 
 // What tells the message dialogs apart.
 struct MessageDialogKind {
-  MessageKnob ok;             // _OK, lower right
-  const MessageKnob *yes;     // AnimatedImage1, left of _OK; none in the message dialog
-  bool textInFront;           // Label1 in front of the knobs rather than behind them
-  const char *keysSaid;       // told to screen readers after the text, with an alert; or none
+  MessageKnob ok;          // _OK, lower right
+  const MessageKnob *yes;  // AnimatedImage1, left of _OK; none in the message dialog
+  bool textInFront;        // Label1 in front of the knobs rather than behind them
+  const char *keysSaid;    // told to screen readers after the text, with an alert; or none
 };
 
 // The program's two message dialogs: a skinned 400x100 window, a text over the picture's bar,
