@@ -44,7 +44,7 @@ private:
   void Image1MouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers, QPoint pos);
   void Image1MouseUp();
 
-  SkinDrag *drag;  // by Image1 alone
+  SkinDrag *drag = nullptr;  // by Image1 alone
   LinkArea *pressedLink = nullptr;  // a link is clicked by a left press and release on it
 };
 
