@@ -45,6 +45,10 @@ bool SinkRecorder::start(std::string *error)
   // Ends as soon as data comes; only a missing server waits this long, not a busy machine.
   const auto deadline = Clock::now() + std::chrono::seconds(60);
   while (frames() == 0) {
+    if (ended_.load() && frames() == 0) {
+      stop();
+      return fail("parec ended without data (is there a sink \"null\"?)");
+    }
     if (Clock::now() > deadline) {
       stop();
       return fail("parec gave no data within 60 s (is PULSE_SERVER set, by tests/with-pulse.sh?)");
@@ -89,6 +93,7 @@ void SinkRecorder::read(int fd)
     std::memmove(buffer, buffer + whole, partial);
   }
   close(fd);
+  ended_.store(true);
 }
 
 std::int64_t SinkRecorder::framesAt(Clock::time_point time) const
@@ -114,6 +119,34 @@ std::vector<std::int16_t> SinkRecorder::samples() const
 std::vector<double> SinkRecorder::windowLevels() const
 {
   return levels::of(samples(), channels, framesPerMs);
+}
+
+bool SinkRecording::waitForSound(std::chrono::milliseconds patience)
+{
+  const auto deadline = Clock::now() + patience;
+  while (levels::firstLoud(recorder_.windowLevels(), startWindow()) < 0) {
+    if (Clock::now() > deadline)
+      return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
+}
+
+void SinkRecording::end(std::chrono::milliseconds tail)
+{
+  std::this_thread::sleep_for(tail);
+  recorder_.stop();
+  windows_ = recorder_.windowLevels();
+}
+
+std::int64_t SinkRecording::firstSound() const
+{
+  return levels::firstLoud(windows_, startWindow());
+}
+
+std::int64_t SinkRecording::lastSound() const
+{
+  return levels::lastLoud(windows_);
 }
 
 namespace levels {

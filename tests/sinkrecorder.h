@@ -2,6 +2,7 @@
 // Records what the null sink plays (parec of null.monitor, under tests/with-pulse.sh) and finds
 // sound and silence in it, in 1 ms windows. Shared by the audio tests and the audio benchmark.
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <mutex>
@@ -24,7 +25,8 @@ public:
   SinkRecorder(const SinkRecorder &) = delete;
   SinkRecorder &operator=(const SinkRecorder &) = delete;
 
-  // Starts parec and returns once its first data has come; false (with a reason) if it did not.
+  // Starts parec and returns once its first data has come; false (with a reason) if it did not,
+  // at once when parec ends without any (no sink "null" on the server).
   bool start(std::string *error = nullptr);
   // Ends the recording; the samples stay.
   void stop();
@@ -45,7 +47,43 @@ private:
   std::vector<std::int16_t> samples_;
   std::vector<std::pair<std::int64_t, Clock::time_point>> arrivals_;  // frames so far, when
   pid_t pid_ = -1;
+  std::atomic<bool> ended_{false};  // parec's output has closed
   std::thread reader_;
+};
+
+// One take for a test: the sink recorded around a sound the test starts, the moment of the start
+// marked, and the recording's levels taken once it ends.
+class SinkRecording {
+public:
+  using Clock = SinkRecorder::Clock;
+
+  // Starts recording; false (with a reason) when no recording came.
+  bool begin(std::string *error = nullptr) { return recorder_.start(error); }
+  // Marks the moment just before the test starts the sound.
+  void markStart() { started_ = Clock::now(); }
+  // Waits until the recording holds sound after the start; false after `patience` without.
+  bool waitForSound(std::chrono::milliseconds patience);
+  // Records `tail` longer, for what is still queued to be heard, then stops and takes the levels.
+  void end(std::chrono::milliseconds tail);
+
+  // Level of each 1 ms window of the take.
+  const std::vector<double> &windows() const { return windows_; }
+  std::vector<std::int16_t> samples() const { return recorder_.samples(); }
+  // The window at which the recording stood at the given time, and at the start.
+  std::int64_t windowAt(Clock::time_point time) const { return recorder_.framesAt(time) / SinkRecorder::framesPerMs; }
+  std::int64_t startWindow() const { return windowAt(started_); }
+  // First window of sound since the start (or -1), and the last window of sound (or -1).
+  std::int64_t firstSound() const;
+  std::int64_t lastSound() const;
+  // Milliseconds from the first sound since the start to the end of the last.
+  double soundedMs() const { return double(lastSound() - firstSound() + 1); }
+  // Milliseconds from the given time to the end of the last sound.
+  double soundAfterMs(Clock::time_point time) const { return double(lastSound() + 1 - windowAt(time)); }
+
+private:
+  SinkRecorder recorder_;
+  Clock::time_point started_;
+  std::vector<double> windows_;
 };
 
 // Sound and silence in a row of window levels (from SinkRecorder::windowLevels or a decoded file).

@@ -1,6 +1,7 @@
 // The message and question dialogs: keys, knobs, closing and the message label.
 #include "dialogresult.h"
 #include "picturebutton.h"
+#include "skin.h"
 #include "wiad.h"
 #include "wiad_tn.h"
 
@@ -71,6 +72,8 @@ private slots:
   void closedByWindowSystem_data();
   void closedByWindowSystem();
   void longTextIsCutAtBothEdges();
+  void components_data();
+  void components();
 };
 
 void TestDialogs::keys_data()
@@ -222,6 +225,47 @@ void TestDialogs::longTextIsCutAtBothEdges()
   QVERIFY(InkIn(shot, 0, 8, 10, 15));
   QVERIFY(!InkIn(shot, 0, 8, 0, 7));
   QVERIFY(InkIn(shot, 344, 352, 0, 7));
+}
+
+void TestDialogs::components_data()
+{
+  QTest::addColumn<bool>("question");
+  QTest::addColumn<QStringList>("backToFront");  // by name, or by picture where unnamed
+  QTest::newRow("message") << false
+                           << QStringList{"Image1 0,0 400x100", "_OK 322,60 31x31", "word_ok 354,69 39x20",
+                                          "Label1 24,22 353x16"};
+  QTest::newRow("question") << true
+                            << QStringList{"Image1 0,0 400x100", "Label1 24,22 353x16", "_OK 322,60 31x31",
+                                           "word_nie 354,69 39x20", "AnimatedImage1 242,60 31x31",
+                                           "word_tak 274,69 39x20"};
+}
+
+// Each dialog's components and their places, from back to front.
+void TestDialogs::components()
+{
+  QFETCH(bool, question);
+  QFETCH(QStringList, backToFront);
+  Dialog d(question);
+  const auto pictureOf = [](const QWidget *w) {
+    auto *label = qobject_cast<const QLabel *>(w);
+    for (const char *name : {"word_ok", "word_nie", "word_tak"})
+      if (label && label->pixmap().toImage() == SkinPicture(QLatin1String(name)).toImage())
+        return QString::fromLatin1(name);
+    return QStringLiteral("?");
+  };
+  QStringList found;
+  for (const QObject *child : d.window->children()) {
+    if (auto *w = qobject_cast<const QWidget *>(child)) {
+      const QRect g = w->geometry();
+      found << QStringLiteral("%1 %2,%3 %4x%5")
+                   .arg(w->objectName().isEmpty() ? pictureOf(w) : w->objectName())
+                   .arg(g.x())
+                   .arg(g.y())
+                   .arg(g.width())
+                   .arg(g.height());
+    }
+  }
+  QCOMPARE(found, backToFront);
 }
 
 QTEST_MAIN(TestDialogs)

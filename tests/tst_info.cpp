@@ -282,11 +282,12 @@ void TestInfo::drag()
   TForm4 box;
   auto *s = box.findChild<QWidget *>(surface);
   QVERIFY(s);
-  QPoint afterFirst, afterSecond;
+  QPoint afterFirst, afterSecond, origin;
   runWith(box, [&] {
     box.move(100, 100);
     const QPoint grab(5, 5);
     sendMouse(s, QEvent::MouseButtonPress, grab, Qt::LeftButton, buttons, modifiers);
+    origin = box.DragOrigin();
     sendMouse(s, QEvent::MouseMove, grab + QPoint(30, 20), Qt::NoButton, buttons, modifiers);
     afterFirst = box.pos();
     // The grabbed point stays under the pointer: a second step moves by its own distance.
@@ -294,6 +295,9 @@ void TestInfo::drag()
     afterSecond = box.pos();
     key(&box, Qt::Key_Escape, "\x1b");
   });
+  // Kept for a press on the picture, whatever the buttons and keys.
+  if (surface == QLatin1String("Image1"))
+    QCOMPARE(origin, QPoint(5, 5));
   QCOMPARE(afterFirst, moves ? QPoint(130, 120) : QPoint(100, 100));
   QCOMPARE(afterSecond, moves ? QPoint(120, 125) : QPoint(100, 100));
 }

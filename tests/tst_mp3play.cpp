@@ -43,12 +43,6 @@ bool soundedWhole(double sounded, int plays)
   return sounded > plays * toneMs - edgesMs && sounded < plays * (toneMs + gapBoundMs);
 }
 
-// The window (1 ms) at which the recording stood at the given time.
-std::int64_t windowAt(const SinkRecorder &recorder, Clock::time_point time)
-{
-  return recorder.framesAt(time) / SinkRecorder::framesPerMs;
-}
-
 // Tests `condition` every 10 ms until it holds, for at most `patience`.
 template <typename Condition>
 bool waitFor(Condition condition)
@@ -60,12 +54,6 @@ bool waitFor(Condition condition)
     std::this_thread::sleep_for(milliseconds(10));
   }
   return true;
-}
-
-// Waits until the recording holds sound after the given window.
-bool waitForSound(const SinkRecorder &recorder, std::int64_t from)
-{
-  return waitFor([&] { return levels::firstLoud(recorder.windowLevels(), from) >= 0; });
 }
 
 // Zero crossings of the left channel per second of sound, over the loud windows first..last:
@@ -99,6 +87,28 @@ std::vector<int> sinkInputs()
   return pclose(pactl) == 0 ? streams : std::vector<int>{-1};
 }
 
+// One play of a file, with the null sink recorded around it.
+struct RecordedPlay {
+  explicit RecordedPlay(const QString &file) { play.setFile(file); }
+  // Starts the recording; false, with the reason told, when none came.
+  bool record()
+  {
+    std::string error;
+    const bool recording = take.begin(&error);
+    if (!recording)
+      qWarning("%s", error.c_str());
+    return recording;
+  }
+  void start()
+  {
+    take.markStart();
+    play.start();
+  }
+
+  SinkRecording take;
+  Play play{request};
+};
+
 }  // namespace
 
 class TestMp3Play : public QObject {
@@ -117,22 +127,12 @@ private slots:
   void folderWithPolishLetterAndSpace();
 
 private:
-  bool startRecording(SinkRecorder &recorder);
   QString tryTwoRepetitions();
   QTemporaryDir dir_;
   QString tone_;
   double tailMs_ = 0;  // what a play leaves queued at its end, measured by playSounds
 };
 
-bool TestMp3Play::startRecording(SinkRecorder &recorder)
-{
-  std::string error;
-  if (!recorder.start(&error)) {
-    qWarning("%s", error.c_str());
-    return false;
-  }
-  return true;
-}
 
 void TestMp3Play::initTestCase()
 {
@@ -151,24 +151,20 @@ void TestMp3Play::initTestCase()
 // The whole tone sounds, once, at its level and frequency; Position counts frames.
 void TestMp3Play::playSounds()
 {
-  SinkRecorder recorder;
-  QVERIFY(startRecording(recorder));
-  Play play(request);
-  play.setFile(tone_);
-  const auto started = Clock::now();
-  play.start();
-  QVERIFY(play.waitIdle());
+  RecordedPlay r(tone_);
+  QVERIFY(r.record());
+  r.start();
+  QVERIFY(r.play.waitIdle());
   const auto ended = Clock::now();
-  std::this_thread::sleep_for(milliseconds(700));
-  recorder.stop();
+  r.take.end(milliseconds(700));
 
-  QCOMPARE(play.errorCode(), 0);
-  QVERIFY2(play.position() >= 57, qPrintable(QString::number(play.position())));  // 1.5 s: 57.4 frames
-  const auto windows = recorder.windowLevels();
-  const std::int64_t first = levels::firstLoud(windows, windowAt(recorder, started));
-  const std::int64_t last = levels::lastLoud(windows);
+  QCOMPARE(r.play.errorCode(), 0);
+  QVERIFY2(r.play.position() >= 57, qPrintable(QString::number(r.play.position())));  // 1.5 s: 57.4 frames
+  const auto &windows = r.take.windows();
+  const std::int64_t first = r.take.firstSound();
+  const std::int64_t last = r.take.lastSound();
   QVERIFY2(first >= 0, "nothing sounded");
-  const double sounded = double(last - first + 1);
+  const double sounded = r.take.soundedMs();
   QVERIFY2(soundedWhole(sounded, 1), qPrintable(QString("sounded %1 ms").arg(sounded)));
   const std::int64_t dropout = levels::longestQuietInside(windows);
   QVERIFY2(dropout < gapBoundMs, qPrintable(QString("silent for %1 ms in the middle").arg(dropout)));
@@ -177,39 +173,34 @@ void TestMp3Play::playSounds()
   std::nth_element(loud.begin(), loud.begin() + loud.size() / 2, loud.end());
   const double median = loud[loud.size() / 2];
   QVERIFY2(qAbs(median - -9.0) < 1.0, qPrintable(QString("level %1 dBFS").arg(median)));  // sine of 0.5
-  const double crossings = crossingsPerSecond(recorder.samples(), windows, first + 10, last - 10);
+  const double crossings = crossingsPerSecond(r.take.samples(), windows, first + 10, last - 10);
   QVERIFY2(qAbs(crossings - 2000) < 20, qPrintable(QString("%1 zero crossings a second").arg(crossings)));
 
-  tailMs_ = double(last + 1 - windowAt(recorder, ended));
+  tailMs_ = r.take.soundAfterMs(ended);
   qInfo("start to sound %.0f ms, sounded %.0f ms, still queued when Busy cleared %.0f ms",
-        double(first - windowAt(recorder, started)), sounded, tailMs_);
+        double(first - r.take.startWindow()), sounded, tailMs_);
 }
 
 // A stop in the middle silences the tone at once; the play ends soon after.
 void TestMp3Play::stopSilences()
 {
-  SinkRecorder recorder;
-  QVERIFY(startRecording(recorder));
-  Play play(request);
-  play.setFile(tone_);
-  const auto started = Clock::now();
-  play.start();
-  QVERIFY(waitForSound(recorder, windowAt(recorder, started)));
+  RecordedPlay r(tone_);
+  QVERIFY(r.record());
+  r.start();
+  QVERIFY(r.take.waitForSound(patience));
   std::this_thread::sleep_for(milliseconds(300));
   const auto stopped = Clock::now();
   mp3stop();
-  QVERIFY(play.waitIdle());
+  QVERIFY(r.play.waitIdle());
   const double endedMs = msBetween(stopped, Clock::now());
-  std::this_thread::sleep_for(milliseconds(500));
-  recorder.stop();
+  r.take.end(milliseconds(500));
 
-  QCOMPARE(play.errorCode(), 0);
-  const auto windows = recorder.windowLevels();
-  const double silentAfterMs = double(levels::lastLoud(windows) + 1 - windowAt(recorder, stopped));
+  QCOMPARE(r.play.errorCode(), 0);
+  const double silentAfterMs = r.take.soundAfterMs(stopped);
   qInfo("stop to silence %.0f ms, stop to the play's end %.1f ms", silentAfterMs, endedMs);
   QVERIFY2(silentAfterMs <= stopBoundMs, qPrintable(QString("%1 ms").arg(silentAfterMs)));
   QVERIFY2(endedMs <= stopBoundMs, qPrintable(QString("%1 ms").arg(endedMs)));
-  const double sounded = double(levels::lastLoud(windows) - levels::firstLoud(windows, windowAt(recorder, started)));
+  const double sounded = r.take.soundedMs();
   QVERIFY2(sounded < toneMs - 100, qPrintable(QString("sounded %1 ms").arg(sounded)));  // cut short
 }
 
@@ -232,32 +223,27 @@ void TestMp3Play::twoRepetitionsFollow()
 // Empty when the two plays followed each other in one stream, else what went wrong.
 QString TestMp3Play::tryTwoRepetitions()
 {
-  SinkRecorder recorder;
-  if (!startRecording(recorder))
+  RecordedPlay r(tone_);
+  if (!r.record())
     return QStringLiteral("no recording");
-  Play play(request);
-  play.setFile(tone_);
-  const auto started = Clock::now();
-  play.start();
+  r.start();
   std::vector<int> firstStreams;
-  if (!waitFor([&] { return !(firstStreams = sinkInputs()).empty(); }) || !play.waitIdle())
+  if (!waitFor([&] { return !(firstStreams = sinkInputs()).empty(); }) || !r.play.waitIdle())
     return QStringLiteral("the first play did not sound or end");
-  play.start();
+  r.play.start();
   const std::vector<int> secondStreams = sinkInputs();
-  if (!play.waitIdle())
+  if (!r.play.waitIdle())
     return QStringLiteral("the second play did not end");
-  std::this_thread::sleep_for(milliseconds(700));
-  recorder.stop();
+  r.take.end(milliseconds(700));
 
-  if (play.errorCode() != 0)
-    return QStringLiteral("error code %1").arg(play.errorCode());
+  if (r.play.errorCode() != 0)
+    return QStringLiteral("error code %1").arg(r.play.errorCode());
   if (firstStreams.size() != 1 || secondStreams != firstStreams)
     return QStringLiteral("streams %1 then %2").arg(firstStreams.size()).arg(secondStreams.size()) +
            (secondStreams == firstStreams ? QString() : QStringLiteral(", not the same"));
-  auto windows = recorder.windowLevels();
-  windows.erase(windows.begin(), windows.begin() + windowAt(recorder, started));
+  const std::vector<double> windows(r.take.windows().begin() + r.take.startWindow(), r.take.windows().end());
   const std::int64_t gap = levels::longestQuietInside(windows);
-  const double sounded = double(levels::lastLoud(windows) - levels::firstLoud(windows) + 1);
+  const double sounded = r.take.soundedMs();
   qInfo("two repetitions: sounded %.0f ms, longest silence between them %lld ms", sounded, (long long)gap);
   if (gap >= gapBoundMs)
     return QStringLiteral("a silence of %1 ms between them").arg(gap);
@@ -269,22 +255,17 @@ QString TestMp3Play::tryTwoRepetitions()
 // Between two plays the last one's tail is still queued; a stop there silences it at once.
 void TestMp3Play::stopBetweenPlaysSilencesTail()
 {
-  SinkRecorder recorder;
-  QVERIFY(startRecording(recorder));
-  Play play(request);
-  play.setFile(tone_);
-  const auto started = Clock::now();
-  play.start();
-  QVERIFY(play.waitIdle());
+  RecordedPlay r(tone_);
+  QVERIFY(r.record());
+  r.start();
+  QVERIFY(r.play.waitIdle());
   const auto stopped = Clock::now();
   mp3stop();
   const double stopMs = msBetween(stopped, Clock::now());
-  std::this_thread::sleep_for(milliseconds(500));
-  recorder.stop();
+  r.take.end(milliseconds(500));
 
-  const auto windows = recorder.windowLevels();
-  const double silentAfterMs = double(levels::lastLoud(windows) + 1 - windowAt(recorder, stopped));
-  const double sounded = double(levels::lastLoud(windows) - levels::firstLoud(windows, windowAt(recorder, started)) + 1);
+  const double silentAfterMs = r.take.soundAfterMs(stopped);
+  const double sounded = r.take.soundedMs();
   qInfo("tail left at the end %.0f ms; stop between plays to silence %.0f ms (mp3stop took %.1f ms)",
         tailMs_, silentAfterMs, stopMs);
   QVERIFY2(silentAfterMs <= stopBoundMs, qPrintable(QString("%1 ms").arg(silentAfterMs)));
@@ -322,35 +303,32 @@ void TestMp3Play::stopBeforeDecodingBegan_data()
 void TestMp3Play::stopBeforeDecodingBegan()
 {
   QFETCH(bool, stopFirst);
-  SinkRecorder recorder;
-  QVERIFY(startRecording(recorder));
-  Play play(request);
-  play.setFile(tone_);
+  RecordedPlay r(tone_);
+  QVERIFY(r.record());
   const auto started = Clock::now();
+  r.take.markStart();
   request.ErrorCode.store(0);
   request.Position.store(0);
   request.Busy.store(1, std::memory_order_release);
   if (stopFirst) {
     mp3stop();
-    play.thread() = std::thread(mp3play, &request);
+    r.play.thread() = std::thread(mp3play, &request);
   } else {
-    play.thread() = std::thread(mp3play, &request);
+    r.play.thread() = std::thread(mp3play, &request);
     mp3stop();
   }
-  QVERIFY(play.waitIdle());
+  QVERIFY(r.play.waitIdle());
   const double endedMs = msBetween(started, Clock::now());
-  std::this_thread::sleep_for(milliseconds(300));
-  recorder.stop();
+  r.take.end(milliseconds(300));
 
-  QCOMPARE(play.errorCode(), 0);
+  QCOMPARE(r.play.errorCode(), 0);
   qInfo("the play ended %.1f ms after its start", endedMs);
   QVERIFY2(endedMs < stopBoundMs, qPrintable(QString("%1 ms").arg(endedMs)));
-  const auto windows = recorder.windowLevels();
   if (stopFirst) {
-    QCOMPARE(play.position(), 0);
-    QCOMPARE(levels::firstLoud(windows, windowAt(recorder, started)), std::int64_t(-1));
+    QCOMPARE(r.play.position(), 0);
+    QCOMPARE(r.take.firstSound(), std::int64_t(-1));
   } else {
-    QVERIFY(levels::lastLoud(windows) < windowAt(recorder, started) + std::int64_t(stopBoundMs));
+    QVERIFY(r.take.lastSound() < r.take.startWindow() + std::int64_t(stopBoundMs));
   }
 }
 
@@ -360,22 +338,18 @@ void TestMp3Play::stopWhileIdleDoesNotAffectNextPlay()
   QCOMPARE(request.Busy.load(), 0);
   mp3stop();
   mp3stop();
-  SinkRecorder recorder;
-  QVERIFY(startRecording(recorder));
-  Play play(request);
-  play.setFile(tone_);
-  const auto started = Clock::now();
-  play.start();
-  QVERIFY(waitForSound(recorder, windowAt(recorder, started)));
+  RecordedPlay r(tone_);
+  QVERIFY(r.record());
+  r.start();
+  QVERIFY(r.take.waitForSound(patience));
   std::this_thread::sleep_for(milliseconds(700));
-  QVERIFY2(play.busy(), "the play ended early");
+  QVERIFY2(r.play.busy(), "the play ended early");
   mp3stop();
-  QVERIFY(play.waitIdle());
-  recorder.stop();
+  QVERIFY(r.play.waitIdle());
+  r.take.end(milliseconds(0));
 
-  QCOMPARE(play.errorCode(), 0);
-  const auto windows = recorder.windowLevels();
-  const double sounded = double(levels::lastLoud(windows) - levels::firstLoud(windows, windowAt(recorder, started)) + 1);
+  QCOMPARE(r.play.errorCode(), 0);
+  const double sounded = r.take.soundedMs();
   QVERIFY2(sounded > 600, qPrintable(QString("sounded %1 ms").arg(sounded)));
 }
 
@@ -443,20 +417,15 @@ void TestMp3Play::folderWithPolishLetterAndSpace()
   const QString path = folder + QStringLiteral("/pieśń ż.mp3");
   QVERIFY(QFile::copy(tone_, path));
 
-  SinkRecorder recorder;
-  QVERIFY(startRecording(recorder));
-  Play play(request);
-  play.setFile(path);
+  RecordedPlay r(path);
+  QVERIFY(r.record());
   QVERIFY(QByteArray(request.FileName).contains("\xc5\xbc"));  // ż in UTF-8
-  const auto started = Clock::now();
-  play.start();
-  QVERIFY(play.waitIdle());
-  std::this_thread::sleep_for(milliseconds(700));
-  recorder.stop();
+  r.start();
+  QVERIFY(r.play.waitIdle());
+  r.take.end(milliseconds(700));
 
-  QCOMPARE(play.errorCode(), 0);
-  const auto windows = recorder.windowLevels();
-  const double sounded = double(levels::lastLoud(windows) - levels::firstLoud(windows, windowAt(recorder, started)) + 1);
+  QCOMPARE(r.play.errorCode(), 0);
+  const double sounded = r.take.soundedMs();
   QVERIFY2(soundedWhole(sounded, 1), qPrintable(QString("sounded %1 ms").arg(sounded)));
 }
 

@@ -2,6 +2,7 @@
 // the counter that pauses with the music, and closing while music plays.
 
 #include "e2e_fixture.h"
+#include "sinkrecorder.h"
 #include "thread_starts.h"
 
 #include <QFileDialog>
@@ -448,7 +449,8 @@ void TestPlayback::close()
 }
 
 // With a sound server and a real MP3: the music plays on until F8, which returns with the
-// play thread gone.
+// play thread gone and silences it. The sound itself is heard where the server has the null
+// sink of tests/with-pulse.sh.
 void TestPlayback::realPlayUntilStopped()
 {
   const QString tone = qEnvironmentVariable("KWILLO_TEST_MP3", QStringLiteral(KWILLO_TESTS_DIR "/data/tone.mp3"));
@@ -459,14 +461,28 @@ void TestPlayback::realPlayUntilStopped()
   Program p(ThreeEntries);
   TForm1 &w = p.w();
   QVERIFY(p.show());
+  SinkRecording take;
+  std::string why;
+  const bool heard = take.begin(&why);
+  if (!heard)
+    qInfo("the sound is not heard: %s", why.c_str());
   Dialogs dialogs({}, {tone});
+  take.markStart();
   Press(w._SZUKAJ, Qt::Key_F5);
   QTest::qWait(500);
   QCOMPARE(errorsIn(dialogs.asked), QStringList{});
   QCOMPARE(state(w), "file=" + QFileInfo(tone).fileName() + " requested=yes mode=play timer=on");
+  if (heard)
+    QVERIFY2(take.waitForSound(std::chrono::minutes(1)), "nothing sounded");
+  const auto stopped = SinkRecording::Clock::now();
   Press(w._SZUKAJ, Qt::Key_F8);
   QCOMPARE(Player::request().Busy.load(), 0);
   QCOMPARE(state(w), "file=" + QFileInfo(tone).fileName() + " requested=no mode=stop timer=off");
+  if (!heard)
+    return;
+  take.end(std::chrono::milliseconds(500));
+  // The library falls silent within 15-35 ms of a stop; a busy machine may take far longer.
+  QVERIFY2(take.soundAfterMs(stopped) <= 1000, qPrintable(QStringLiteral("%1 ms").arg(take.soundAfterMs(stopped))));
 }
 
 QTEST_MAIN(TestPlayback)

@@ -14,7 +14,6 @@ kwillo_test(tst_info SOURCES tst_info.cpp LIBS ui)
 target_compile_definitions(tst_info PRIVATE KWILLO_BUILD_DIR="${CMAKE_BINARY_DIR}")
 kwillo_test(tst_settings_screen SOURCES tst_settings_screen.cpp e2e_fixture.h settings_fixture.h LIBS ui XVFB)
 kwillo_test(tst_folders SOURCES tst_folders.cpp LIBS ui)
-# The same 1024x768 desktop in points at twice the density.
-kwillo_test(tst_screenshot2x SOURCES tst_screenshot2x.cpp LIBS ui XVFB
-  ENV QT_SCALE_FACTOR=2 XVFB_SCREEN=2048x1536x24)
+# The same 1024x768 desktop in points at twice the density: set before the program starts.
+kwillo_test(tst_screenshot2x PROGRAM tst_screenshot XVFB ENV QT_SCALE_FACTOR=2 XVFB_SCREEN=2048x1536x24)
 kwillo_test(tst_windowsystem SOURCES tst_windowsystem.cpp LIBS ui)

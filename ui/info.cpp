@@ -2,8 +2,7 @@
 
 #include "picturebutton.h"
 #include "platform.h"
-#include "snap.h"
-#include "windowsystem.h"
+#include "skindrag.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -44,8 +43,9 @@ TForm4::TForm4(QWidget *parent)
   connect(_OK, &PictureButton::clicked, this, &TForm4::_OKClick);
   connect(Label1, &LinkArea::clicked, this, &TForm4::Label1Click);
   connect(Label2, &LinkArea::clicked, this, &TForm4::Label2Click);
-  for (QWidget *w : std::initializer_list<QWidget *>{Image1, Label1, Label2})
+  for (QWidget *w : std::initializer_list<QWidget *>{Label1, Label2})
     w->installEventFilter(this);
+  drag = new SkinDrag(this, {Image1}, &TForm4::Image1MouseDown, &TForm4::Image1MouseMove, &TForm4::Image1MouseUp);
 }
 
 int TForm4::Run()
@@ -85,19 +85,6 @@ bool TForm4::eventFilter(QObject *watched, QEvent *event)
   // From the pointer's screen position: the box may have moved since the event was made.
   const QPoint pos = area->mapFromGlobal(e->globalPosition().toPoint());
 
-  if (watched == Image1) {
-    if (type == QEvent::MouseMove)
-      Image1MouseMove(e->buttons(), e->modifiers(), pos);
-    else if (type == QEvent::MouseButtonRelease)
-      Image1MouseUp();
-    else
-      Image1MouseDown(pos);
-    // Where a window cannot place itself, the compositor drags it.
-    if (type == QEvent::MouseButtonPress && e->button() == Qt::LeftButton && !WindowsPlaceThemselves())
-      StartSystemMove(this);
-    return false;
-  }
-
   auto *link = static_cast<LinkArea *>(area);
   if (e->button() == Qt::LeftButton && type != QEvent::MouseButtonRelease)
     pressedLink = link;
@@ -108,23 +95,22 @@ bool TForm4::eventFilter(QObject *watched, QEvent *event)
   return true;
 }
 
+QPoint TForm4::DragOrigin() const
+{
+  return drag->dragOrigin();
+}
+
 void TForm4::Image1MouseDown(QPoint pos)
 {
-  DragOrigin = pos;
+  drag->press(pos);
 }
 
 void TForm4::Image1MouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers, QPoint pos)
 {
-  const Qt::KeyboardModifiers held = modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
-  if (buttons != Qt::LeftButton || held != Qt::NoModifier)
-    return;
-  move(x() + pos.x() - DragOrigin.x(), y() + pos.y() - DragOrigin.y());
+  drag->drag(buttons, modifiers, pos);
 }
 
 void TForm4::Image1MouseUp()
 {
-  // No snap where the window can neither learn nor set its place.
-  if (!WindowsPlaceThemselves())
-    return;
-  move(SnapToScreen(pos(), size(), ScreenSize()));
+  drag->release();
 }

@@ -7,6 +7,8 @@
 
 #include <QUrl>
 
+class SkinDrag;
+
 // What the about picture shows (tools/drawskin draws it): its lines of text and its two links.
 extern const QString AboutText;
 inline const QString AboutMailLink = QStringLiteral("mailto:kwillo@example.org?subject=Kwillo");
@@ -27,7 +29,8 @@ public:
   QLabel *Image8;
   LinkArea *Label1;  // over the mail address
   LinkArea *Label2;  // over the web address
-  QPoint DragOrigin;  // where a button was last pressed on Image1, in its coordinates
+  // Where a button was last pressed on Image1, in its coordinates.
+  QPoint DragOrigin() const;
 
 protected:
   void keyPressEvent(QKeyEvent *e) override;  // FormKeyPress
@@ -41,6 +44,7 @@ private:
   void Image1MouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers, QPoint pos);
   void Image1MouseUp();
 
+  SkinDrag *drag = nullptr;  // by Image1 alone
   LinkArea *pressedLink = nullptr;  // a link is clicked by a left press and release on it
 };
 

@@ -12,10 +12,10 @@
 #include "popupmenu.h"
 #include "skin.h"
 #include "skinaccess.h"
+#include "skindrag.h"
 #include "snap.h"
 #include "wiad.h"
 #include "wiad_tn.h"
-#include "windowsystem.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -23,7 +23,6 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QMessageBox>
-#include <QMouseEvent>
 #include <QTimer>
 
 #include <exception>
@@ -223,9 +222,8 @@ void TForm1::createControls()
   for (const auto &[w, name] : spoken)
     w->setAccessibleName(QString::fromUtf8(name));
 
-  for (QWidget *surface : {static_cast<QWidget *>(_TLO), static_cast<QWidget *>(_LOGO),
-                           static_cast<QWidget *>(_LICZNIK)})
-    surface->installEventFilter(this);
+  drag = new SkinDrag(this, {_TLO, _LOGO, _LICZNIK}, &TForm1::_TLOMouseDown, &TForm1::_TLOMouseMove,
+                      &TForm1::_TLOMouseUp);
 
   for (PictureButton *b : {_NOWY, _ZAPISZ, _USUN, _KOPIUJ, _WYTNIJ, _WKLEJ, _ABOUT, _MINI, _CLOSE}) {
     connect(b, &PictureButton::mouseDown, this, [this, b] { _NOWYMouseDown(b); });
@@ -334,56 +332,24 @@ void TForm1::FormClose(QCloseEvent *event)
 
 // --- dragging and snapping
 
-bool TForm1::eventFilter(QObject *watched, QEvent *event)
+QPoint TForm1::DragOrigin() const
 {
-  if (watched != _TLO && watched != _LOGO && watched != _LICZNIK)
-    return QWidget::eventFilter(watched, event);
-  auto *surface = static_cast<QWidget *>(watched);
-  switch (event->type()) {
-  case QEvent::MouseButtonPress:
-  case QEvent::MouseButtonDblClick:
-  case QEvent::MouseMove:
-  case QEvent::MouseButtonRelease: {
-    auto *e = static_cast<QMouseEvent *>(event);
-    // From the pointer's screen position: the window may have moved since the event was made.
-    const QPoint pos = surface->mapFromGlobal(e->globalPosition().toPoint());
-    if (event->type() == QEvent::MouseMove)
-      _TLOMouseMove(e->buttons(), e->modifiers(), pos);
-    else if (event->type() == QEvent::MouseButtonRelease)
-      _TLOMouseUp();
-    else
-      _TLOMouseDown(pos);
-    // Where a window cannot place itself, the compositor drags it.
-    if (event->type() == QEvent::MouseButtonPress && e->button() == Qt::LeftButton &&
-        !WindowsPlaceThemselves())
-      StartSystemMove(this);
-    break;
-  }
-  default:
-    break;
-  }
-  return QWidget::eventFilter(watched, event);
+  return drag->dragOrigin();
 }
 
 void TForm1::_TLOMouseDown(QPoint pos)
 {
-  DragOrigin = pos;
+  drag->press(pos);
 }
 
 void TForm1::_TLOMouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers, QPoint pos)
 {
-  const Qt::KeyboardModifiers held = modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
-  if (buttons != Qt::LeftButton || held != Qt::NoModifier)
-    return;
-  move(x() + pos.x() - DragOrigin.x(), y() + pos.y() - DragOrigin.y());
+  drag->drag(buttons, modifiers, pos);
 }
 
 void TForm1::_TLOMouseUp()
 {
-  // No snap where the window can neither learn nor set its place.
-  if (!WindowsPlaceThemselves())
-    return;
-  move(SnapToScreen(pos(), size(), ScreenSize()));
+  drag->release();
 }
 
 // --- picture buttons and commands

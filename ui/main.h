@@ -24,6 +24,7 @@ class PopupMenu;
 class QCloseEvent;
 class QLabel;
 class QTimer;
+class SkinDrag;
 
 // The main unit's routines for the program's own dialogs; they return the dialog's result code.
 int ShowMessageBox(const QString &text);
@@ -78,7 +79,8 @@ public:
   QString ProgramDir;  // the folder of the user's files (folders.h)
   QString HelpDir;     // the folder of the help page
   const QString &DataFilePath() const;
-  QPoint DragOrigin;
+  // Where a button was last pressed on a drag surface, in that surface's coordinates.
+  QPoint DragOrigin() const;
 
   // The settings store Stor (mainsettings.cpp).
   QString IniFileName;
@@ -155,7 +157,6 @@ public slots:
 
 protected:
   void closeEvent(QCloseEvent *event) override;
-  bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
   void attachStor();
@@ -178,6 +179,7 @@ private:
   void enableTimer1(bool enabled);
   void armTimer1();
 
+  SkinDrag *drag = nullptr;  // by _TLO, _LOGO and _LICZNIK
   bool PlayRequested = false;
   QString Mp3FileName;
   Player PlayerState;

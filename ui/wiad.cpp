@@ -4,6 +4,7 @@
 #include "skin.h"
 #include "skinaccess.h"
 
+#include <QAccessible>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -71,62 +72,83 @@ void SkinDialog::reject()
   done(Closed);
 }
 
-namespace MessageDialog {
-
-QLabel *MessageLabel(QWidget *parent)
+MessageDialog::MessageDialog(const MessageDialogKind &kind, QWidget *parent)
+    : SkinDialog(QSize(400, 100), QString::fromUtf8("Wiadomość"), QStringLiteral("dialog"), parent), kind(kind)
 {
-  auto *label = new QLabel(QString::fromUtf8("Wiadomość"), parent);
-  label->setGeometry(24, 22, 353, 16);
-  label->setFixedSize(353, 16);
-  label->setAlignment(Qt::AlignCenter);
-  label->setTextFormat(Qt::PlainText);  // an entry's name may hold '<'
-  label->setWordWrap(false);
+  // From back to front, as each dialog's components lie.
+  if (!kind.textInFront)
+    createLabel();
+  _OK = knob(kind.ok, QPoint(322, 60));
+  _OK->setObjectName(QStringLiteral("_OK"));
+  connect(_OK, &PictureButton::clicked, this, &MessageDialog::_OKClick);
+  if (kind.yes) {
+    yes = knob(*kind.yes, QPoint(242, 60));
+    yes->setObjectName(QStringLiteral("AnimatedImage1"));
+    connect(yes, &PictureButton::clicked, this, &MessageDialog::AnimatedImage1Click);
+  }
+  if (kind.textInFront)
+    createLabel();
+}
+
+// The knob with its word picture (Image8 beside _OK, Image2 beside AnimatedImage1).
+PictureButton *MessageDialog::knob(const MessageKnob &knob, QPoint at)
+{
+  PictureButton *button = Knob(at);
+  button->setAccessibleName(QString::fromUtf8(knob.spoken));
+  Picture(QLatin1String(knob.word), at + QPoint(32, 9));
+  return button;
+}
+
+// The message over the dialog picture's bar: fixed, centred, cut at both edges.
+void MessageDialog::createLabel()
+{
+  Label1 = new QLabel(QString::fromUtf8("Wiadomość"), this);
+  Label1->setObjectName(QStringLiteral("Label1"));
+  Label1->setGeometry(24, 22, 353, 16);
+  Label1->setFixedSize(353, 16);
+  Label1->setAlignment(Qt::AlignCenter);
+  Label1->setTextFormat(Qt::PlainText);  // an entry's name may hold '<'
+  Label1->setWordWrap(false);
   QFont font;
   font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans")});
   font.setPixelSize(13);
   font.setBold(true);
-  label->setFont(font);
-  QPalette pal = label->palette();
+  Label1->setFont(font);
+  QPalette pal = Label1->palette();
   pal.setColor(QPalette::Window, QColor(150, 173, 168));
   pal.setColor(QPalette::WindowText, Qt::black);
-  label->setPalette(pal);
-  label->setAutoFillBackground(true);
-  return label;
+  Label1->setPalette(pal);
+  Label1->setAutoFillBackground(true);
 }
 
-int KeyCode(const QKeyEvent *e)
-{
-  if (e->key() == Qt::Key_Escape) return SkinDialog::No;
-  const QString t = e->text();
-  if (t == QLatin1String("t") || t == QLatin1String("T")) return SkinDialog::Yes;
-  if (t == QLatin1String("n") || t == QLatin1String("N")) return SkinDialog::No;
-  return 0;
-}
-
-}  // namespace MessageDialog
-
-TForm2::TForm2(QWidget *parent)
-    : SkinDialog(QSize(400, 100), QString::fromUtf8("Wiadomość"), QStringLiteral("dialog"), parent)
-{
-  _OK = Knob(QPoint(322, 60));
-  _OK->setAccessibleName(QStringLiteral("OK"));
-  Picture(QStringLiteral("word_ok"), QPoint(354, 69));  // Image8
-  Label1 = MessageDialog::MessageLabel(this);
-  _OK->setObjectName(QStringLiteral("_OK"));
-  Label1->setObjectName(QStringLiteral("Label1"));
-
-  connect(_OK, &PictureButton::clicked, this, &TForm2::_OKClick);
-}
-
-int TForm2::Run(const QString &text)
+int MessageDialog::Run(const QString &text)
 {
   Label1->setText(text);
+  // Screen readers read a dialog's description but may pass over a loose label.
+  if (kind.keysSaid)
+    setAccessibleDescription(text + QLatin1Char(' ') + QString::fromUtf8(kind.keysSaid));
   return RunModal();
 }
 
-void TForm2::_OKClick() { Answer(Ok); }
-
-void TForm2::keyPressEvent(QKeyEvent *e)
+void MessageDialog::showEvent(QShowEvent *e)
 {
-  if (const int code = MessageDialog::KeyCode(e)) done(code);
+  SkinDialog::showEvent(e);
+  if (!kind.keysSaid)
+    return;
+  QAccessibleEvent alert(this, QAccessible::Alert);
+  QAccessible::updateAccessibility(&alert);
+}
+
+void MessageDialog::keyPressEvent(QKeyEvent *e)
+{
+  const QString t = e->text();
+  if (e->key() == Qt::Key_Escape || t == QLatin1String("n") || t == QLatin1String("N"))
+    done(No);
+  else if (t == QLatin1String("t") || t == QLatin1String("T"))
+    done(Yes);
+}
+
+TForm2::TForm2(QWidget *parent)
+    : MessageDialog({{"word_ok", "OK", Ok}, nullptr, true, nullptr}, parent)
+{
 }

@@ -1,6 +1,5 @@
 #pragma once
-// TForm2, the program's message dialog: a skinned 400x100 window with one OK knob.
-// Result codes: 1 OK, 6 for "t"/"T", 7 for Esc/"n"/"N", 2 when the window system closes it.
+// The program's skinned dialogs, and TForm2, its message dialog: one OK knob (result 1).
 
 #include "dialogresult.h"
 
@@ -56,18 +55,27 @@ private:
   int clickedCode = 0;
 };
 
-// Pieces of the two message dialogs.
-namespace MessageDialog {
-// The message label over the dialog picture's bar: fixed, centred, cut at both edges.
-QLabel *MessageLabel(QWidget *parent);
-// The key table of both: 6 for "t"/"T", 7 for Esc/"n"/"N", else 0.
-int KeyCode(const QKeyEvent *e);
-}  // namespace MessageDialog
+// A knob of a message dialog, with the word picture beside it and the answer its click gives.
+struct MessageKnob {
+  const char *word;    // the word picture of the skin
+  const char *spoken;  // what screen readers call the knob
+  int code;
+};
 
-class TForm2 : public SkinDialog {
+// What tells the message dialogs apart.
+struct MessageDialogKind {
+  MessageKnob ok;          // _OK, lower right
+  const MessageKnob *yes;  // AnimatedImage1, left of _OK; none in the message dialog
+  bool textInFront;        // Label1 in front of the knobs rather than behind them
+  const char *keysSaid;    // told to screen readers after the text, with an alert; or none
+};
+
+// The program's two message dialogs: a skinned 400x100 window, a text over the picture's bar,
+// one or two knobs, the same keys. Result codes: the knob's, 6 for "t"/"T", 7 for Esc/"n"/"N",
+// 2 when the window system closes it.
+class MessageDialog : public SkinDialog {
   Q_OBJECT
 public:
-  explicit TForm2(QWidget *parent = nullptr);
   // Puts the text into Label1, shows the dialog modally at the screen's centre, returns its code.
   int Run(const QString &text);
 
@@ -75,10 +83,26 @@ public:
   PictureButton *_OK;
 
 protected:
+  MessageDialog(const MessageDialogKind &kind, QWidget *parent);
+  PictureButton *yesKnob() const { return yes; }
+
   void keyPressEvent(QKeyEvent *e) override;  // FormKeyPress
+  void showEvent(QShowEvent *e) override;
 
 private:
-  void _OKClick();
+  void _OKClick() { Answer(kind.ok.code); }
+  void AnimatedImage1Click() { Answer(kind.yes->code); }
+  PictureButton *knob(const MessageKnob &knob, QPoint at);
+  void createLabel();
+
+  const MessageDialogKind kind;
+  PictureButton *yes = nullptr;
+};
+
+class TForm2 : public MessageDialog {
+  Q_OBJECT
+public:
+  explicit TForm2(QWidget *parent = nullptr);
 };
 
 extern TForm2 *Form2;

@@ -5,26 +5,12 @@
 
 #include "wiad.h"
 
-class TForm3 : public SkinDialog {
+class TForm3 : public MessageDialog {
   Q_OBJECT
 public:
   explicit TForm3(QWidget *parent = nullptr);
-  int Run(const QString &text);
 
-  QLabel *Label1;
-  PictureButton *AnimatedImage1;  // yes
-  PictureButton *_OK;             // no
-
-  // What screen readers say after the question: the keys that answer it.
-  static const QString KeysSaid;
-
-protected:
-  void keyPressEvent(QKeyEvent *e) override;  // FormKeyPress
-  void showEvent(QShowEvent *e) override;
-
-private:
-  void AnimatedImage1Click();
-  void _OKClick();
+  PictureButton *AnimatedImage1;  // yes; _OK is no
 };
 
 extern TForm3 *Form3;
