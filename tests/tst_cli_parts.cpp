@@ -152,7 +152,7 @@ void TestCliParts::listOrderIsTheNameListsOrder()
       names.append(name);
   }
   const RecordList records(names);
-  const NameList::Sorted list = NameList::sortNames(records, true);
+  const NameList::Sorted list = NameList::sortNames(records);
 
   LargeVector<quint64> heads;
   for (const QByteArray &name : names)
