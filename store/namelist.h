@@ -31,8 +31,6 @@ public:
   // name is read from the record.
   Slot recordOf(int row) const { return items[size_t(row)]; }
   void setRecordOf(int row, Slot slot) { items[size_t(row)] = slot; }
-  // The records the items stand for (those of the last fill).
-  const RecordList *records() const { return source; }
 
   // The items of a list of these records, sorted; needs no list, so it may run on any thread.
   struct Sorted {

@@ -47,11 +47,8 @@ public:
   const OpenDialog &openMP3() const { return OpenMP3; }
   // The colour dialog's custom-colour list, "ColorA=…" to "ColorP=…", as the settings file has it.
   const QStringList &customColors() const { return CustomColors; }
-  bool restored() const { return Restored; }
+  // Whether the settings file has been written since the window was first shown.
   bool saved() const { return Saved; }
-  // A field's font and background colour as the settings file writes them.
-  StoredFont fieldFont(const QWidget *field) const;
-  ColorNumber fieldColor(const QWidget *field) const;
 
   void setVisible(bool visible) override;
 
@@ -136,6 +133,9 @@ private:
   void setStoredText(const QString &component, const QString &text);
   StoredValues storedValues() const;
   void setStoredValues(const StoredValues &values);
+  // A field's font and background colour as the settings file writes them.
+  StoredFont fieldFont(const QWidget *field) const;
+  ColorNumber fieldColor(const QWidget *field) const;
   void setFieldFont(QWidget *field, const StoredFont &font);
   void setFieldColor(QWidget *field, ColorNumber color);
   void runFontCommand(QWidget *source, const QList<QWidget *> &targets);
