@@ -23,6 +23,16 @@
 
 namespace {
 
+// The main window's controls, found by their component names.
+template <typename T>
+T *control(const TForm1 &window, const char *name)
+{
+  T *found = window.findChild<T *>(QLatin1String(name), Qt::FindDirectChildrenOnly);
+  if (!found)
+    qFatal("the window has no control %s", name);
+  return found;
+}
+
 // Shows the main window and returns once it is exposed.
 TForm1 *showMain(Forms &forms)
 {
@@ -48,7 +58,7 @@ double clickMs(const QString &dir)
 {
   Forms forms(dir);
   TForm1 *window = showMain(forms);
-  NameListView *list = window->_LISTA;
+  auto *list = control<NameListView>(*window, "_LISTA");
   const int count = list->model()->rowCount();
   std::mt19937 random(7);
   std::vector<double> times;
@@ -74,11 +84,12 @@ double hugeNameMs(const QString &dir)
   return timeMs([&] {
     Forms forms(dir);
     TForm1 *window = showMain(forms);
-    window->_LISTA->viewport()->repaint();
-    window->_SZUKAJ->clear();
-    QTest::keyClick(window->_SZUKAJ, Qt::Key_H);
+    auto *search = control<KeyEdit>(*window, "_SZUKAJ");
+    control<NameListView>(*window, "_LISTA")->viewport()->repaint();
+    search->clear();
+    QTest::keyClick(search, Qt::Key_H);
     QCoreApplication::processEvents();
-    if (window->_SZUKAJ->text() != QLatin1String("H"))
+    if (search->text() != QLatin1String("H"))
       qFatal("the search field did not take the key");
   });
 }

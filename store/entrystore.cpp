@@ -176,7 +176,7 @@ void EntryStore::adoptFile(DataFileContent &content)
   const qint64 shownAt = entryLoaded ? FindRecord(shownName) : -1;
   const QByteArray shownRecord = shownAt < 0 ? QByteArray() : tipsy.view(RecordList::Slot(shownAt)).toByteArray();
 
-  NameList::Sorted sorted = NameList::sortNames(content.records, false, std::move(content.heads));
+  NameList::Sorted sorted = NameList::sortNames(content.records, std::move(content.heads));
   list.fill(tipsy, {});  // the views let go of the old records before they go
   tipsy = std::move(content.records);
   list.fill(tipsy, std::move(sorted));

@@ -23,11 +23,9 @@ QVariant NameList::data(const QModelIndex &index, int role) const
   return Cp1250ToUnicode(name.first(std::min(name.size(), DisplayLimit)));
 }
 
-QByteArrayView NameList::nameIn(const RecordList &records, Slot slot, bool wholeRecords)
+QByteArrayView NameList::nameIn(const RecordList &records, Slot slot)
 {
   const QByteArrayView record = records.view(slot);
-  if (wholeRecords)
-    return record;
   const void *mark = record.isEmpty() ? nullptr : std::memchr(record.data(), EntryMark, size_t(record.size()));
   return mark ? record.first(static_cast<const char *>(mark) - record.data()) : record;
 }
@@ -39,8 +37,7 @@ QByteArrayView NameList::nameView(int row) const
 
 QByteArray NameList::text(int row) const
 {
-  // A list of names hands out the shared name itself; an entry's name is copied out of it.
-  return wholeRecords ? source->at(items[size_t(row)]) : nameView(row).toByteArray();
+  return nameView(row).toByteArray();
 }
 
 QByteArray NameList::lowerText(int row) const
@@ -48,25 +45,13 @@ QByteArray NameList::lowerText(int row) const
   return LowerCp1250(nameView(row));
 }
 
-void NameList::fill(const QList<QByteArray> &names)
-{
-  own = RecordList(names);
-  source = &own;
-  wholeRecords = true;
-  fill(own);
-}
-
 void NameList::fill(const RecordList &records)
 {
-  fill(records, sortNames(records, &records == &own));
+  fill(records, sortNames(records));
 }
 
 void NameList::fill(const RecordList &records, Sorted sorted)
 {
-  if (&records != &own) {
-    own = RecordList();
-    wholeRecords = false;
-  }
   source = &records;
   beginResetModel();
   items = std::move(sorted.items);
@@ -110,7 +95,7 @@ void radixSort(quint64 *begin, quint64 *end, int shift = 56)
 
 }  // namespace
 
-NameList::Sorted NameList::sortNames(const RecordList &records, bool wholeRecords)
+NameList::Sorted NameList::sortNames(const RecordList &records)
 {
   const Slot slotCount = records.slotCount();
   const Slot half = slotCount >= TwoPartsMinimumItems ? slotCount / 2 : slotCount;
@@ -120,20 +105,20 @@ NameList::Sorted NameList::sortNames(const RecordList &records, bool wholeRecord
   const auto headsOfPart = [&](int i) {
     for (Slot s = i == 0 ? 0 : half, to = i == 0 ? half : slotCount; s < to; ++s)
       if (records.has(s))
-        heads.set(s, nameIn(records, s, wholeRecords));
+        heads.set(s, nameIn(records, s));
   };
   InTwoParts(headsOfPart, half < slotCount);
-  return sortNames(records, wholeRecords, std::move(heads));
+  return sortNames(records, std::move(heads));
 }
 
-NameList::Sorted NameList::sortNames(const RecordList &records, bool wholeRecords, NameHeads heads)
+NameList::Sorted NameList::sortNames(const RecordList &records, NameHeads heads)
 {
   // Fresh memory is most of what a large list costs, so there is little of it: each item is a
   // record's slot and a search head, 12 bytes, and the sort works on one 8-byte row per record:
   // the head of the name's collation key in the high bits, the slot in the low ones. Names whose
   // heads agree are compared whole; names whose keys are equal are the same bytes and keep store
   // order (the slot's).
-  const auto nameOf = [&](Slot s) { return nameIn(records, s, wholeRecords); };
+  const auto nameOf = [&](Slot s) { return nameIn(records, s); };
   const Slot slotCount = records.slotCount();
   Q_ASSERT(heads.collation.size() == slotCount && heads.lower.size() == slotCount);
   const int slotBits = std::max(1, int(std::bit_width(quint64(slotCount))));
@@ -225,21 +210,6 @@ int NameList::insertItem(QByteArrayView name, Slot slot)
   return row;
 }
 
-int NameList::add(const QByteArray &name)
-{
-  if (!wholeRecords) {
-    // A list of entries' names gets a list of names of its own from here on.
-    const QList<QByteArray> names = [this] {
-      QList<QByteArray> out;
-      for (int row = 0; row < count(); ++row)
-        out.append(text(row));
-      return out;
-    }();
-    fill(names);
-  }
-  return insertItem(name, own.append(name));
-}
-
 int NameList::add(const QByteArray &name, Slot slot)
 {
   return insertItem(name, slot);
@@ -250,8 +220,6 @@ void NameList::removeAt(int row)
   if (row < 0 || row >= count())
     return;
   beginRemoveRows({}, row, row);
-  if (wholeRecords)
-    own.remove(items[size_t(row)]);
   items.erase(items.begin() + row);
   heads.erase(heads.begin() + row);
   endRemoveRows();

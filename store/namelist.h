@@ -12,11 +12,10 @@
 class NameList : public QAbstractListModel {
   Q_OBJECT
 public:
-  using QAbstractListModel::QAbstractListModel;
   using Slot = RecordList::Slot;
   // An empty list of the names of these records, which must outlive it.
   explicit NameList(const RecordList &records, QObject *parent = nullptr)
-      : QAbstractListModel(parent), source(&records), wholeRecords(false) {}
+      : QAbstractListModel(parent), source(&records) {}
 
   // The display role gives at most this many characters of a name.
   static constexpr qsizetype DisplayLimit = 1000;
@@ -32,27 +31,23 @@ public:
   // name is read from the record.
   Slot recordOf(int row) const { return items[size_t(row)]; }
   void setRecordOf(int row, Slot slot) { items[size_t(row)] = slot; }
-  // The records the items stand for (those of the last fill).
-  const RecordList *records() const { return source; }
 
   // The items of a list of these records, sorted; needs no list, so it may run on any thread.
   struct Sorted {
     LargeVector<Slot> items;
     LargeVector<quint64> heads;
   };
-  static Sorted sortNames(const RecordList &records, bool wholeRecords);
+  static Sorted sortNames(const RecordList &records);
   // The same with the heads of the records' names, by slot, taken already.
-  static Sorted sortNames(const RecordList &records, bool wholeRecords, NameHeads heads);
+  static Sorted sortNames(const RecordList &records, NameHeads heads);
 
-  // Replaces all items with these names (held by the list itself), sorting once.
-  void fill(const QList<QByteArray> &names);
-  // The same for the names of these records, which must outlive the list's use of them.
+  // Replaces all items with the names of these records, which must outlive the list's use of
+  // them, sorting once.
   void fill(const RecordList &records);
-  // The same with the items sortNames(records, false) gave.
+  // The same with the items sortNames(records) gave.
   void fill(const RecordList &records, Sorted sorted);
-  // Adds a name at its sorted place (after names that sort equal); returns its row. The first
-  // form is for a list of names of its own, the second for the record at `slot`.
-  int add(const QByteArray &name);
+  // Adds the name of the record at `slot` at its sorted place (after names that sort equal);
+  // returns its row.
   int add(const QByteArray &name, Slot slot);
   void removeAt(int row);
 
@@ -68,14 +63,12 @@ public:
   bool hasNameIgnoringCase(QByteArrayView name) const;
 
 private:
-  static QByteArrayView nameIn(const RecordList &records, Slot slot, bool wholeRecords);
-  QByteArrayView nameOf(Slot slot) const { return nameIn(*source, slot, wholeRecords); }
+  static QByteArrayView nameIn(const RecordList &records, Slot slot);
+  QByteArrayView nameOf(Slot slot) const { return nameIn(*source, slot); }
   int insertItem(QByteArrayView name, Slot slot);
 
-  RecordList own;                   // the names of a list filled with names
-  const RecordList *source = &own;
-  bool wholeRecords = true;         // the records are names (own), not entries
-  LargeVector<Slot> items;          // in list order
+  const RecordList *source;
+  LargeVector<Slot> items;  // in list order
   // The first 8 bytes of each lower-cased name, side by side: the search scans these and
   // looks at a name itself only when its head matches.
   LargeVector<quint64> heads;

@@ -42,7 +42,7 @@ void StartPreload(const QString &path)
       RemoveStaleTemporaryFiles(path);
       entries->content = ReadDataFile(path, true);
       entries->sorted =
-          NameList::sortNames(entries->content.records, false, std::exchange(entries->content.heads, {}));
+          NameList::sortNames(entries->content.records, std::exchange(entries->content.heads, {}));
       p.result = std::move(entries);
     } catch (const std::bad_alloc &) {
     }

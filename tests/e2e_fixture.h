@@ -4,6 +4,7 @@
 // system's path (so the shortcut dispatch and the modal blocking see them), and answers
 // typed or clicked into the program's dialogs while they are on screen.
 
+#include "clockpanel.h"
 #include "dialogresult.h"
 #include "entrystore.h"
 #include "fields.h"
@@ -45,6 +46,40 @@ constexpr int Patience = 60000;
 constexpr int TimerWait = Patience;
 
 const QString Discard = QStringLiteral("Do tekstu wprowadzono zmiany. Kontynuować?");
+
+// TForm1's controls and parts, found as a user's tools find them: by the component names the
+// window gives them (the store by its type).
+template <typename T = QWidget>
+T *Control(const QWidget &window, const char *name)
+{
+  T *found = window.findChild<T *>(QLatin1String(name), Qt::FindDirectChildrenOnly);
+  if (!found)
+    qFatal("the window has no %s named %s", T::staticMetaObject.className(), name);
+  return found;
+}
+
+inline NameListView *List(const QWidget &w) { return Control<NameListView>(w, "_LISTA"); }
+inline MemoEdit *Memo(const QWidget &w) { return Control<MemoEdit>(w, "_TRESC"); }
+inline KeyEdit *NameField(const QWidget &w) { return Control<KeyEdit>(w, "_NAZWA"); }
+inline KeyEdit *SearchField(const QWidget &w) { return Control<KeyEdit>(w, "_SZUKAJ"); }
+inline QLabel *Counter(const QWidget &w) { return Control<QLabel>(w, "_LICZNIK"); }
+inline ClockPanel *Clock(const QWidget &w) { return Control<ClockPanel>(w, "_CLOCK"); }
+inline QLabel *IndexLabel(const QWidget &w) { return Control<QLabel>(w, "Index"); }
+inline QLabel *ModeLabel(const QWidget &w) { return Control<QLabel>(w, "mode"); }
+// _NOWY, _ZAPISZ, _USUN, _KOPIUJ, _WYTNIJ, _WKLEJ, _ABOUT, _MINI, _CLOSE.
+inline PictureButton *Knob(const QWidget &w, const char *name) { return Control<PictureButton>(w, name); }
+inline QTimer *Timer1(const QWidget &w) { return Control<QTimer>(w, "Timer1"); }
+inline PopupMenu *Menu(const QWidget &w) { return Control<PopupMenu>(w, "PopupMenu1"); }
+inline EntryStore *Store(const QWidget &w)
+{
+  auto *store = w.findChild<EntryStore *>(QString(), Qt::FindDirectChildrenOnly);
+  if (!store)
+    qFatal("the window has no entry store");
+  return store;
+}
+// The window as the store sees it: the name field's and the memo's text.
+inline EntryView &View(TForm1 &w) { return w; }
+inline const EntryView &View(const TForm1 &w) { return w; }
 
 // A program folder with a data file (or none), and the windows started on it.
 class Program {
@@ -165,12 +200,12 @@ inline void Click(QWidget *target, Qt::MouseButton button = Qt::LeftButton, QPoi
 // Where a list item is drawn, in the list's viewport.
 inline QPoint ItemCentre(const TForm1 &w, int row)
 {
-  return w._LISTA->visualRect(w._LISTA->model()->index(row, 0)).center();
+  return List(w)->visualRect(List(w)->model()->index(row, 0)).center();
 }
 
 inline int RowOf(const TForm1 &w, const QString &name)
 {
-  const QAbstractItemModel *m = w._LISTA->model();
+  const QAbstractItemModel *m = List(w)->model();
   for (int row = 0; row < m->rowCount(); ++row)
     if (m->index(row, 0).data().toString() == name)
       return row;
@@ -182,19 +217,19 @@ inline void ClickItem(TForm1 &w, const QString &name, Qt::MouseButton button = Q
   const int row = RowOf(w, name);
   if (row < 0)
     qFatal("no list item %s", qPrintable(name));
-  Click(w._LISTA->viewport(), button, ItemCentre(w, row));
+  Click(List(w)->viewport(), button, ItemCentre(w, row));
 }
 
 inline QString SelectedName(const TForm1 &w)
 {
-  const QModelIndexList rows = w._LISTA->selectionModel()->selectedRows();
+  const QModelIndexList rows = List(w)->selectionModel()->selectedRows();
   return rows.isEmpty() ? QString() : rows.front().data().toString();
 }
 
 inline QStringList ListNames(const TForm1 &w)
 {
   QStringList names;
-  const QAbstractItemModel *m = w._LISTA->model();
+  const QAbstractItemModel *m = List(w)->model();
   for (int row = 0; row < m->rowCount(); ++row)
     names << m->index(row, 0).data().toString();
   return names;

@@ -455,7 +455,7 @@ void TestAccess::controlsAsRead()
   Program p(TwoEntries);
   QVERIFY(p.show());
   // The counter comes up to date on the timer's next tick.
-  QTRY_COMPARE(p.w()._LICZNIK->text(), QStringLiteral("000001 / 000002"));
+  QTRY_COMPARE(Counter(p.w())->text(), QStringLiteral("000001 / 000002"));
   const Node app = reader.application();
   QVERIFY2(!app.path.isEmpty(), qPrintable(reader.lastError));
 
@@ -512,7 +512,7 @@ void TestAccess::pressClicks()
   Program p(TwoEntries);
   TForm1 &w = p.w();
   QVERIFY(p.show());
-  w._NAZWA->setText(name);
+  NameField(w)->setText(name);
   UrlCatcher catcher;
   const Node app = reader.application();
   QVERIFY2(!app.path.isEmpty(), qPrintable(reader.lastError));
@@ -565,7 +565,7 @@ void TestAccess::pressClicks()
   QCOMPARE(failed, QStringList{});
   const auto seen = [&] {
     return QStringLiteral("list [%1], name '%2', opened [%3], main window %4")
-        .arg(ListNames(w).join(", "), w._NAZWA->text(), catcher.urls.join(", "),
+        .arg(ListNames(w).join(", "), NameField(w)->text(), catcher.urls.join(", "),
              w.isMinimized() ? QStringLiteral("minimised") : QStringLiteral("normal"));
   };
   // The window manager minimises a moment later.
@@ -583,7 +583,7 @@ void TestAccess::listTellsItsRowOnFocus()
   QVERIFY2(reader.listenToFocus(&heard, SLOT(focused(QDBusMessage))), qPrintable(reader.lastError));
   // The program sends focus events once it has heard that someone listens.
   QVERIFY(QTest::qWaitFor([&] {
-    (w._NAZWA->hasFocus() ? static_cast<QWidget *>(w._TRESC) : w._NAZWA)->setFocus();
+    (NameField(w)->hasFocus() ? static_cast<QWidget *>(Memo(w)) : NameField(w))->setFocus();
     return !heard.nodes.isEmpty();
   }, 10000));
 
@@ -591,12 +591,12 @@ void TestAccess::listTellsItsRowOnFocus()
     return heard.nodes.isEmpty() ? QString() : reader.property(heard.nodes.last(), QStringLiteral("Name"));
   };
   ClickItem(w, QStringLiteral("Beta"));
-  w._SZUKAJ->setFocus();
+  SearchField(w)->setFocus();
   QTRY_COMPARE(lastHeard(), QStringLiteral("Szukaj"));
   heard.nodes.clear();
   // With a screen reader listening, keys reach the program once it has let them through.
-  QTest::keyClick(w._SZUKAJ, Qt::Key_Tab);
-  QTRY_COMPARE(QApplication::focusWidget(), w._LISTA);
+  QTest::keyClick(SearchField(w), Qt::Key_Tab);
+  QTRY_COMPARE(QApplication::focusWidget(), List(w));
   QTRY_COMPARE(lastHeard(), QStringLiteral("Beta"));
   QStringList names;
   for (const Node &node : std::as_const(heard.nodes))

@@ -264,7 +264,7 @@ void TestCli::exportThenImportGivesTheSameFile()
   // In the list's order, the order an import writes.
   const RecordList store(records);
   QByteArray file;
-  for (const RecordList::Slot slot : NameList::sortNames(store, false).items)
+  for (const RecordList::Slot slot : NameList::sortNames(store).items)
     file.append(store.at(slot)).append("\r\n");
   CliFolder folder;
   QVERIFY(folder.write(file));

@@ -153,7 +153,7 @@ void TestCliParts::listOrderIsTheNameListsOrder()
       names.append(name);
   }
   const RecordList records(names);
-  const NameList::Sorted list = NameList::sortNames(records, true);
+  const NameList::Sorted list = NameList::sortNames(records);
 
   // The file in one part, or in two sorted at once (as a large file is).
   const QScopeGuard restore([least = TwoPartsMinimumItems] { TwoPartsMinimumItems = least; });

@@ -48,20 +48,20 @@ void TestE2eBrowse::counterAndIndex()
   Program p(manyNames(42));
   TForm1 &w = p.w();
   QVERIFY(p.show());
-  QTRY_COMPARE_WITH_TIMEOUT(w._LICZNIK->text(), QStringLiteral("000001 / 000042"), TimerWait);
-  QCOMPARE(w.Index->text(), QStringLiteral("0"));
+  QTRY_COMPARE_WITH_TIMEOUT(Counter(w)->text(), QStringLiteral("000001 / 000042"), TimerWait);
+  QCOMPARE(IndexLabel(w)->text(), QStringLiteral("0"));
 
   ClickItem(w, QStringLiteral("n102"));
-  QCOMPARE(w._NAZWA->text(), QStringLiteral("n102"));
-  QTRY_COMPARE_WITH_TIMEOUT(w._LICZNIK->text(), QStringLiteral("000003 / 000042"), TimerWait);
-  QCOMPARE(w.Index->text(), QStringLiteral("2"));
+  QCOMPARE(NameField(w)->text(), QStringLiteral("n102"));
+  QTRY_COMPARE_WITH_TIMEOUT(Counter(w)->text(), QStringLiteral("000003 / 000042"), TimerWait);
+  QCOMPARE(IndexLabel(w)->text(), QStringLiteral("2"));
 
   Dialogs dialogs({Dialogs::TypeT});
-  Press(w._LISTA, Qt::Key_U, Qt::ControlModifier);
+  Press(List(w), Qt::Key_U, Qt::ControlModifier);
   QCOMPARE(dialogs.asked, QStringList{QStringLiteral("question: Skasować \"n102\"?")});
   QVERIFY(!p.fileBytes().contains("n102"));
-  QTRY_COMPARE_WITH_TIMEOUT(w._LICZNIK->text(), QStringLiteral("000000 / 000041"), TimerWait);
-  QCOMPARE(w.Index->text(), QStringLiteral("-1"));
+  QTRY_COMPARE_WITH_TIMEOUT(Counter(w)->text(), QStringLiteral("000000 / 000041"), TimerWait);
+  QCOMPARE(IndexLabel(w)->text(), QStringLiteral("-1"));
   QCOMPARE(SelectedName(w), QString());
 }
 
@@ -79,18 +79,18 @@ void TestE2eBrowse::counterOfAnEmptyStore()
   Program p({}, withFile);
   TForm1 &w = p.w();
   QVERIFY(p.show());
-  QTRY_COMPARE_WITH_TIMEOUT(w._LICZNIK->text(), QStringLiteral("000000 / 000000"), TimerWait);
-  QCOMPARE(w.Index->text(), QStringLiteral("0"));
-  QCOMPARE(w._NAZWA->text(), QStringLiteral("Nienazwany"));
+  QTRY_COMPARE_WITH_TIMEOUT(Counter(w)->text(), QStringLiteral("000000 / 000000"), TimerWait);
+  QCOMPARE(IndexLabel(w)->text(), QStringLiteral("0"));
+  QCOMPARE(NameField(w)->text(), QStringLiteral("Nienazwany"));
   QCOMPARE(QFile::exists(p.filePath()), withFile);
 
   Dialogs dialogs;
-  Type(w._TRESC, QStringLiteral("pierwszy"));
-  Click(w._ZAPISZ);
+  Type(Memo(w), QStringLiteral("pierwszy"));
+  Click(Knob(w, "_ZAPISZ"));
   QCOMPARE(dialogs.asked, QStringList{});
   QCOMPARE(p.fileBytes(), QByteArray("Nienazwany" MARK "pierwszy" MARK "\r\n"));
-  QTRY_COMPARE_WITH_TIMEOUT(w._LICZNIK->text(), QStringLiteral("000001 / 000001"), TimerWait);
-  QCOMPARE(w.Index->text(), QStringLiteral("0"));
+  QTRY_COMPARE_WITH_TIMEOUT(Counter(w)->text(), QStringLiteral("000001 / 000001"), TimerWait);
+  QCOMPARE(IndexLabel(w)->text(), QStringLiteral("0"));
 }
 
 void TestE2eBrowse::search_data()
@@ -142,22 +142,22 @@ void TestE2eBrowse::search()
   QVERIFY(p.show());
   QCOMPARE(ListNames(w), (QStringList{"Aaa", "abc", "Abd", QStringLiteral("śmieć"), "xyz", "Zebra"}));
   // Start from the last entry, selected and shown, and an empty search field.
-  EmptyField(w._SZUKAJ);
-  Press(w._LISTA, Qt::Key_End);
-  Press(w._LISTA, Qt::Key_Return);
-  QCOMPARE(w._NAZWA->text(), QStringLiteral("Zebra"));
+  EmptyField(SearchField(w));
+  Press(List(w), Qt::Key_End);
+  Press(List(w), Qt::Key_Return);
+  QCOMPARE(NameField(w)->text(), QStringLiteral("Zebra"));
 
-  Type(w._SZUKAJ, typed);
-  QCOMPARE(w._SZUKAJ->text(), field);
+  Type(SearchField(w), typed);
+  QCOMPARE(SearchField(w)->text(), field);
   QCOMPARE(SelectedName(w), selected);
-  QCOMPARE(w._NAZWA->text(), QStringLiteral("Zebra"));  // the search selects, it does not show
-  QTRY_COMPARE_WITH_TIMEOUT(w.Index->text(), QString::number(RowOf(w, selected)), TimerWait);
+  QCOMPARE(NameField(w)->text(), QStringLiteral("Zebra"));  // the search selects, it does not show
+  QTRY_COMPARE_WITH_TIMEOUT(IndexLabel(w)->text(), QString::number(RowOf(w, selected)), TimerWait);
 
-  Press(w._SZUKAJ, Qt::Key_Return);
-  QCOMPARE(w._NAZWA->text(), shown);
-  QCOMPARE(w._TRESC->toPlainText(), QString::number(RowOf(w, shown) + 1) + QLatin1Char('\n'));
+  Press(SearchField(w), Qt::Key_Return);
+  QCOMPARE(NameField(w)->text(), shown);
+  QCOMPARE(Memo(w)->toPlainText(), QString::number(RowOf(w, shown) + 1) + QLatin1Char('\n'));
   QCOMPARE(SelectedName(w), selected);
-  QCOMPARE(w._SZUKAJ->text(), field);
+  QCOMPARE(SearchField(w)->text(), field);
 }
 
 void TestE2eBrowse::discardQuestion_data()
@@ -181,46 +181,46 @@ void TestE2eBrowse::discardQuestion()
   TForm1 &w = p.w();
   QVERIFY(p.show());
   if (trigger == QLatin1String("Enter in the search field")) {
-    EmptyField(w._SZUKAJ);
-    Type(w._SZUKAJ, QStringLiteral("be"));
+    EmptyField(SearchField(w));
+    Type(SearchField(w), QStringLiteral("be"));
     QCOMPARE(SelectedName(w), QStringLiteral("Beta"));
   }
-  Click(w._TRESC->viewport());
-  Press(w._TRESC, Qt::Key_End, Qt::ControlModifier);
-  Type(w._TRESC, QStringLiteral(" zmiana"));
+  Click(Memo(w)->viewport());
+  Press(Memo(w), Qt::Key_End, Qt::ControlModifier);
+  Type(Memo(w), QStringLiteral(" zmiana"));
   const QString changed = QStringLiteral("a1\na2\n zmiana");
-  QCOMPARE(w._TRESC->toPlainText(), changed);
+  QCOMPARE(Memo(w)->toPlainText(), changed);
 
   Dialogs dialogs({yes ? Dialogs::TypeT : Dialogs::TypeN});
   const bool isNew = trigger.startsWith(QLatin1String("New"));
   if (trigger == QLatin1String("list click")) {
     ClickItem(w, QStringLiteral("Beta"));
   } else if (trigger == QLatin1String("Enter in the list")) {
-    Press(w._LISTA, Qt::Key_Down);
+    Press(List(w), Qt::Key_Down);
     QCOMPARE(dialogs.asked, QStringList{});  // arrows only select
-    Press(w._LISTA, Qt::Key_Return);
+    Press(List(w), Qt::Key_Return);
   } else if (trigger == QLatin1String("Enter in the search field")) {
-    Press(w._SZUKAJ, Qt::Key_Return);
+    Press(SearchField(w), Qt::Key_Return);
   } else if (trigger == QLatin1String("New button")) {
-    Click(w._NOWY);
+    Click(Knob(w, "_NOWY"));
   } else {
-    Press(w._TRESC, Qt::Key_N, Qt::ControlModifier);
+    Press(Memo(w), Qt::Key_N, Qt::ControlModifier);
   }
 
   QCOMPARE(dialogs.asked, QStringList{"question: " + Discard});
   const QString picked = isNew ? QStringLiteral("Alfa") : QStringLiteral("Beta");
   QCOMPARE(SelectedName(w), picked);
-  QTRY_COMPARE_WITH_TIMEOUT(w._LICZNIK->text(), QStringLiteral("00000%1 / 000002").arg(RowOf(w, picked) + 1),
+  QTRY_COMPARE_WITH_TIMEOUT(Counter(w)->text(), QStringLiteral("00000%1 / 000002").arg(RowOf(w, picked) + 1),
                             TimerWait);
   if (!yes) {
-    QCOMPARE(w._NAZWA->text(), QStringLiteral("Alfa"));
-    QCOMPARE(w._TRESC->toPlainText(), changed);
+    QCOMPARE(NameField(w)->text(), QStringLiteral("Alfa"));
+    QCOMPARE(Memo(w)->toPlainText(), changed);
   } else if (isNew) {
-    QCOMPARE(w._NAZWA->text(), QStringLiteral("Nienazwany"));
-    QCOMPARE(w._TRESC->toPlainText(), QString());
+    QCOMPARE(NameField(w)->text(), QStringLiteral("Nienazwany"));
+    QCOMPARE(Memo(w)->toPlainText(), QString());
   } else {
-    QCOMPARE(w._NAZWA->text(), QStringLiteral("Beta"));
-    QCOMPARE(w._TRESC->toPlainText(), QStringLiteral("b1\n"));
+    QCOMPARE(NameField(w)->text(), QStringLiteral("Beta"));
+    QCOMPARE(Memo(w)->toPlainText(), QStringLiteral("b1\n"));
   }
   QCOMPARE(p.fileBytes(), TwoEntries);
 
@@ -237,13 +237,13 @@ void TestE2eBrowse::editedNameIsDroppedWithoutQuestion()
   Program p(TwoEntries);
   TForm1 &w = p.w();
   QVERIFY(p.show());
-  Press(w._NAZWA, Qt::Key_End);
-  Type(w._NAZWA, QStringLiteral("2"));
-  QCOMPARE(w._NAZWA->text(), QStringLiteral("Alfa2"));
+  Press(NameField(w), Qt::Key_End);
+  Type(NameField(w), QStringLiteral("2"));
+  QCOMPARE(NameField(w)->text(), QStringLiteral("Alfa2"));
   Dialogs dialogs;
   ClickItem(w, QStringLiteral("Beta"));
   QCOMPARE(dialogs.asked, QStringList{});
-  QCOMPARE(w._NAZWA->text(), QStringLiteral("Beta"));
+  QCOMPARE(NameField(w)->text(), QStringLiteral("Beta"));
   QCOMPARE(p.fileBytes(), TwoEntries);
 }
 

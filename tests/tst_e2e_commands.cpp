@@ -147,16 +147,16 @@ void TestE2eCommands::shortcutsInEachField()
   // A shortcut's key never reaches the field; any other key does.
   QCOMPARE(spy.keys, effect == Effect::Ordinary ? QList<int>{key} : QList<int>{});
   if (effect == Effect::New) {
-    QCOMPARE(w._NAZWA->text(), QStringLiteral("Nienazwany"));
-    QCOMPARE(w._NAZWA->selectedText(), QStringLiteral("Nienazwany"));
-    QCOMPARE(w._TRESC->toPlainText(), QString());
-    QCOMPARE(QApplication::focusWidget(), w._NAZWA);
+    QCOMPARE(NameField(w)->text(), QStringLiteral("Nienazwany"));
+    QCOMPARE(NameField(w)->selectedText(), QStringLiteral("Nienazwany"));
+    QCOMPARE(Memo(w)->toPlainText(), QString());
+    QCOMPARE(QApplication::focusWidget(), NameField(w));
   } else {
-    QCOMPARE(w._NAZWA->text(), QStringLiteral("Alfa"));
-    QCOMPARE(w._TRESC->toPlainText(), AlfaBody);
+    QCOMPARE(NameField(w)->text(), QStringLiteral("Alfa"));
+    QCOMPARE(Memo(w)->toPlainText(), AlfaBody);
     // After the question the window manager gives the window its focus back.
     QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), target, TimerWait);
-    if (target != w._NAZWA)
+    if (target != NameField(w))
       QCOMPARE(lineText(target), textBefore);
   }
   QCOMPARE(p.fileBytes(), effect == Effect::Save ? AlfaSaved : TwoEntries);
@@ -164,7 +164,7 @@ void TestE2eCommands::shortcutsInEachField()
                             : effect == Effect::OpenFile ? QStringList{QStringLiteral("file dialog: Otwórz plik MP3")}
                                                          : QStringList{};
   QCOMPARE(dialogs.asked, asked);
-  QCOMPARE(w._TRESC->textCursor().selectedText(), effect == Effect::SelectAll ? AlfaSelectedWhole : QString());
+  QCOMPARE(Memo(w)->textCursor().selectedText(), effect == Effect::SelectAll ? AlfaSelectedWhole : QString());
   QCOMPARE(SelectedName(w), QStringLiteral("Alfa"));
 }
 
@@ -174,21 +174,21 @@ void TestE2eCommands::saveShortcutInMemoUndoesNothing()
   Program p(TwoEntries);
   TForm1 &w = p.w();
   QVERIFY(p.show());
-  Click(w._TRESC->viewport());
-  Press(w._TRESC, Qt::Key_End, Qt::ControlModifier);
-  Press(w._TRESC, Qt::Key_Left);  // before the last line's line break
-  Type(w._TRESC, QStringLiteral(" zmiana"));
-  QCOMPARE(w._TRESC->toPlainText(), QStringLiteral("a1\na2 zmiana\n"));
+  Click(Memo(w)->viewport());
+  Press(Memo(w), Qt::Key_End, Qt::ControlModifier);
+  Press(Memo(w), Qt::Key_Left);  // before the last line's line break
+  Type(Memo(w), QStringLiteral(" zmiana"));
+  QCOMPARE(Memo(w)->toPlainText(), QStringLiteral("a1\na2 zmiana\n"));
 
-  Press(w._TRESC, Qt::Key_Z, Qt::ControlModifier);
-  QCOMPARE(w._TRESC->toPlainText(), QStringLiteral("a1\na2 zmiana\n"));
+  Press(Memo(w), Qt::Key_Z, Qt::ControlModifier);
+  QCOMPARE(Memo(w)->toPlainText(), QStringLiteral("a1\na2 zmiana\n"));
   QCOMPARE(p.fileBytes(), QByteArray("Beta" MARK "b1" MARK "\r\n"
                                      "Alfa" MARK "a1" MARK "a2 zmiana" MARK "\r\n"));
   // Saved: another entry is shown without a question.
   Dialogs dialogs;
   ClickItem(w, QStringLiteral("Beta"));
   QCOMPARE(dialogs.asked, QStringList{});
-  QCOMPARE(w._NAZWA->text(), QStringLiteral("Beta"));
+  QCOMPARE(NameField(w)->text(), QStringLiteral("Beta"));
 }
 
 // Ctrl+A typed in the search field selects the memo's text, not the field's.
@@ -197,16 +197,16 @@ void TestE2eCommands::selectAllFromSearchField()
   Program p(TwoEntries);
   TForm1 &w = p.w();
   QVERIFY(p.show());
-  QCOMPARE(QApplication::focusWidget(), w._SZUKAJ);
-  Type(w._SZUKAJ, QStringLiteral("al"));
-  QCOMPARE(w._SZUKAJ->text(), QStringLiteral("AL"));
+  QCOMPARE(QApplication::focusWidget(), SearchField(w));
+  Type(SearchField(w), QStringLiteral("al"));
+  QCOMPARE(SearchField(w)->text(), QStringLiteral("AL"));
 
-  Press(w._SZUKAJ, Qt::Key_A, Qt::ControlModifier);
-  QCOMPARE(w._SZUKAJ->text(), QStringLiteral("AL"));
-  QCOMPARE(w._SZUKAJ->selectedText(), QString());
-  QCOMPARE(w._TRESC->textCursor().selectedText(), AlfaSelectedWhole);
-  QCOMPARE(QApplication::focusWidget(), w._SZUKAJ);
-  QCOMPARE(w._TRESC->toPlainText(), AlfaBody);
+  Press(SearchField(w), Qt::Key_A, Qt::ControlModifier);
+  QCOMPARE(SearchField(w)->text(), QStringLiteral("AL"));
+  QCOMPARE(SearchField(w)->selectedText(), QString());
+  QCOMPARE(Memo(w)->textCursor().selectedText(), AlfaSelectedWhole);
+  QCOMPARE(QApplication::focusWidget(), SearchField(w));
+  QCOMPARE(Memo(w)->toPlainText(), AlfaBody);
 }
 
 void TestE2eCommands::noShortcutsInDialogs_data()
@@ -241,8 +241,8 @@ void TestE2eCommands::noShortcutsInDialogs()
   TForm1 &w = p.w();
   QVERIFY(p.show());
   if (!question)
-    EmptyField(w._NAZWA);  // Save then tells that a name is missing
-  const QString name = w._NAZWA->text();
+    EmptyField(NameField(w));  // Save then tells that a name is missing
+  const QString name = NameField(w)->text();
 
   Dialogs dialogs;
   bool focusInDialog = false;
@@ -252,15 +252,15 @@ void TestE2eCommands::noShortcutsInDialogs()
     PressInFocus(Qt::Key(key), mods);
     stillOpen = dialog->isVisible() && !QApplication::activePopupWidget();
   };
-  Press(w._SZUKAJ, question ? Qt::Key_U : Qt::Key_Z, Qt::ControlModifier);
+  Press(SearchField(w), question ? Qt::Key_U : Qt::Key_Z, Qt::ControlModifier);
 
   QCOMPARE(dialogs.asked.size(), 1);
   QVERIFY(dialogs.asked.front().startsWith(question ? "question: " : "message: "));
   QVERIFY(focusInDialog);
   QVERIFY(stillOpen);
-  QCOMPARE(w._NAZWA->text(), name);
-  QCOMPARE(w._TRESC->toPlainText(), AlfaBody);
-  QCOMPARE(w._TRESC->textCursor().selectedText(), QString());
+  QCOMPARE(NameField(w)->text(), name);
+  QCOMPARE(Memo(w)->toPlainText(), AlfaBody);
+  QCOMPARE(Memo(w)->textCursor().selectedText(), QString());
   QCOMPARE(p.fileBytes(), TwoEntries);
   QCOMPARE(ListNames(w), (QStringList{"Alfa", "Beta"}));
 }
@@ -294,13 +294,13 @@ void TestE2eCommands::rightClickOpensMenu()
   QVERIFY(p.show());
   QWidget *target = w.findChild<QWidget *>(control);
   QVERIFY(target);
-  if (target == w._LISTA) {
-    target = w._LISTA->viewport();
+  if (target == List(w)) {
+    target = List(w)->viewport();
     if (at.y() == 0)
       at = ItemCentre(w, at.x());
   }
   Dialogs dialogs;
-  QMenu *menu = w.PopupMenu1->menu();
+  QMenu *menu = Menu(w)->menu();
   QVERIFY(!menu->isVisible());
 
   Click(target, Qt::RightButton, at);
@@ -318,10 +318,10 @@ void TestE2eCommands::rightClickOpensMenu()
   QTRY_VERIFY(!menu->isVisible());
   QTest::qWait(20);
   QCOMPARE(dialogs.asked, QStringList{});
-  QCOMPARE(w._NAZWA->text(), QStringLiteral("Alfa"));
+  QCOMPARE(NameField(w)->text(), QStringLiteral("Alfa"));
   QCOMPARE(SelectedName(w), QStringLiteral("Alfa"));
   QCOMPARE(p.fileBytes(), TwoEntries);
-  QCOMPARE(w._ZAPISZ->GlyphNum(), 0);
+  QCOMPARE(Knob(w, "_ZAPISZ")->GlyphNum(), 0);
 }
 
 void TestE2eCommands::keysForButtonOnlyCommands_data()
@@ -401,7 +401,7 @@ void TestE2eCommands::keysOpenMenu()
   const QString textBefore = lineText(target);
   KeySpy spy(target);
   Dialogs dialogs;
-  QMenu *menu = w.PopupMenu1->menu();
+  QMenu *menu = Menu(w)->menu();
 
   Press(target, Qt::Key(key), mods);
   QTRY_VERIFY(menu->isVisible());
@@ -424,8 +424,8 @@ void TestE2eCommands::keysOpenMenu()
   QTest::qWait(20);
   QCOMPARE(dialogs.asked, asked);
   QCOMPARE(lineText(target), textBefore);
-  QCOMPARE(w._NAZWA->text(), QStringLiteral("Alfa"));
-  QCOMPARE(w._TRESC->toPlainText(), AlfaBody);
+  QCOMPARE(NameField(w)->text(), QStringLiteral("Alfa"));
+  QCOMPARE(Memo(w)->toPlainText(), AlfaBody);
   QCOMPARE(p.fileBytes(), TwoEntries);
 }
 
@@ -448,10 +448,10 @@ void TestE2eCommands::buttonPressedWhileItsDialogIsOpen()
   QVERIFY(p.show());
   auto *b = w.findChild<PictureButton *>(button);
   QVERIFY(b);
-  if (b == w._NOWY)
-    Type(w._TRESC, QStringLiteral("x"));
-  if (b == w._ZAPISZ)
-    EmptyField(w._NAZWA);
+  if (b == Knob(w, "_NOWY"))
+    Type(Memo(w), QStringLiteral("x"));
+  if (b == Knob(w, "_ZAPISZ"))
+    EmptyField(NameField(w));
 
   Dialogs dialogs({Dialogs::TypeN});
   int frameWhileOpen = -1;
@@ -470,16 +470,16 @@ void TestE2eCommands::slidingOffDeleteRunsNothing()
   QVERIFY(p.show());
   Dialogs dialogs;
   QWindow *window = w.windowHandle();
-  const QPoint onButton = w._USUN->geometry().center();
+  const QPoint onButton = Knob(w, "_USUN")->geometry().center();
   const QPoint off = onButton + QPoint(60, -40);
 
   QTest::mousePress(window, Qt::LeftButton, {}, onButton);
-  QCOMPARE(w._USUN->GlyphNum(), 1);
+  QCOMPARE(Knob(w, "_USUN")->GlyphNum(), 1);
   QTest::mouseMove(window, onButton + QPoint(20, -10));
   QTest::mouseMove(window, off);
   QTest::mouseRelease(window, Qt::LeftButton, {}, off);
   QTest::qWait(50);
-  QCOMPARE(w._USUN->GlyphNum(), 0);
+  QCOMPARE(Knob(w, "_USUN")->GlyphNum(), 0);
   QCOMPARE(dialogs.asked, QStringList{});
   QCOMPARE(p.fileBytes(), TwoEntries);
   QCOMPARE(ListNames(w), (QStringList{"Alfa", "Beta"}));
@@ -508,14 +508,14 @@ void TestE2eCommands::doubleClickSavesOnce()
     savedBeforeSecondPress = p.fileBytes() == AlfaSaved;
     p.writeFile(stranger);
   };
-  w._ZAPISZ->installEventFilter(&between);
+  Knob(w, "_ZAPISZ")->installEventFilter(&between);
   Dialogs dialogs;
 
-  QTest::mouseDClick(w.windowHandle(), Qt::LeftButton, {}, w._ZAPISZ->geometry().center());
+  QTest::mouseDClick(w.windowHandle(), Qt::LeftButton, {}, Knob(w, "_ZAPISZ")->geometry().center());
   QVERIFY(!between.act);  // the second press came as a double-click
   QVERIFY(savedBeforeSecondPress);
   QCOMPARE(p.fileBytes(), stranger);
-  QCOMPARE(w._ZAPISZ->GlyphNum(), 0);
+  QCOMPARE(Knob(w, "_ZAPISZ")->GlyphNum(), 0);
   QCOMPARE(dialogs.asked, QStringList{});
 }
 
@@ -525,12 +525,12 @@ void TestE2eCommands::copyWithNothingSelected()
   TForm1 &w = p.w();
   QVERIFY(p.show());
   QApplication::clipboard()->setText(QStringLiteral("untouched"));
-  QCOMPARE(w._TRESC->textCursor().selectedText(), QString());
-  Click(w._KOPIUJ);
+  QCOMPARE(Memo(w)->textCursor().selectedText(), QString());
+  Click(Knob(w, "_KOPIUJ"));
   QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("untouched"));
-  Click(w._WYTNIJ);
+  Click(Knob(w, "_WYTNIJ"));
   QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("untouched"));
-  QCOMPARE(w._TRESC->toPlainText(), AlfaBody);
+  QCOMPARE(Memo(w)->toPlainText(), AlfaBody);
 }
 
 void TestE2eCommands::editCommandsAndTheChangeFlag_data()
@@ -559,21 +559,21 @@ void TestE2eCommands::editCommandsAndTheChangeFlag()
   QVERIFY(p.show());
   QApplication::clipboard()->setText(QStringLiteral("before"));
   if (command != QLatin1String("paste"))
-    Press(w._SZUKAJ, Qt::Key_A, Qt::ControlModifier);
+    Press(SearchField(w), Qt::Key_A, Qt::ControlModifier);
   if (command == QLatin1String("copy"))
-    Click(w._KOPIUJ);
+    Click(Knob(w, "_KOPIUJ"));
   else if (command == QLatin1String("cut"))
-    Click(w._WYTNIJ);
+    Click(Knob(w, "_WYTNIJ"));
   else if (command == QLatin1String("paste"))
-    Click(w._WKLEJ);
-  QCOMPARE(w._TRESC->toPlainText(), memo);
+    Click(Knob(w, "_WKLEJ"));
+  QCOMPARE(Memo(w)->toPlainText(), memo);
   QCOMPARE(QApplication::clipboard()->text(), clipboard);
-  QCOMPARE(QApplication::focusWidget(), w._SZUKAJ);
+  QCOMPARE(QApplication::focusWidget(), SearchField(w));
 
   Dialogs dialogs({Dialogs::TypeN});
   ClickItem(w, QStringLiteral("Beta"));
   QCOMPARE(dialogs.asked, changed ? QStringList{"question: " + Discard} : QStringList{});
-  QCOMPARE(w._NAZWA->text(), changed ? QStringLiteral("Alfa") : QStringLiteral("Beta"));
+  QCOMPARE(NameField(w)->text(), changed ? QStringLiteral("Alfa") : QStringLiteral("Beta"));
   QCOMPARE(SelectedName(w), QStringLiteral("Beta"));
 }
 

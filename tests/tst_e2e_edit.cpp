@@ -21,12 +21,12 @@ const QString NameTaken = QStringLiteral("message: Wpis o tej nazwie już istnie
 // The memo's text from the caret to its end is typed after whatever it holds.
 void typeAtMemoEnd(TForm1 &w, const QString &text)
 {
-  Click(w._TRESC->viewport());
-  Press(w._TRESC, Qt::Key_End, Qt::ControlModifier);
+  Click(Memo(w)->viewport());
+  Press(Memo(w), Qt::Key_End, Qt::ControlModifier);
   // A shown entry's last line ends with a line break: type on that line, not after it.
-  if (w._TRESC->toPlainText().endsWith(QLatin1Char('\n')))
-    Press(w._TRESC, Qt::Key_Left);
-  Type(w._TRESC, text);
+  if (Memo(w)->toPlainText().endsWith(QLatin1Char('\n')))
+    Press(Memo(w), Qt::Key_Left);
+  Type(Memo(w), text);
 }
 
 // Lines as they are drawn: the caret moved down line by line from the start.
@@ -66,27 +66,27 @@ void TestE2eEdit::saveNewEntryWithButtons()
   QVERIFY(p.show());
   Dialogs dialogs;
 
-  Click(w._NOWY);
-  QCOMPARE(w._NAZWA->text(), QStringLiteral("Nienazwany"));
-  QCOMPARE(QApplication::focusWidget(), w._NAZWA);
-  QCOMPARE(w._TRESC->toPlainText(), QString());
+  Click(Knob(w, "_NOWY"));
+  QCOMPARE(NameField(w)->text(), QStringLiteral("Nienazwany"));
+  QCOMPARE(QApplication::focusWidget(), NameField(w));
+  QCOMPARE(Memo(w)->toPlainText(), QString());
   QCOMPARE(SelectedName(w), QStringLiteral("Alfa"));  // New leaves the list alone
 
   Type(QApplication::focusWidget(), QStringLiteral("Gamma"));
-  QCOMPARE(w._NAZWA->text(), QStringLiteral("Gamma"));
-  Click(w._TRESC->viewport());
-  Type(w._TRESC, QStringLiteral("g1\ng2"));
-  Click(w._ZAPISZ);
+  QCOMPARE(NameField(w)->text(), QStringLiteral("Gamma"));
+  Click(Memo(w)->viewport());
+  Type(Memo(w), QStringLiteral("g1\ng2"));
+  Click(Knob(w, "_ZAPISZ"));
 
   QCOMPARE(dialogs.asked, QStringList{});
   QCOMPARE(p.fileBytes(), ThreeEntries + "Gamma" MARK "g1" MARK "g2" MARK "\r\n");
   QCOMPARE(ListNames(w), (QStringList{"Alfa", "Beta", "Gamma", QStringLiteral("żółw")}));
   QCOMPARE(SelectedName(w), QStringLiteral("Gamma"));
-  QTRY_COMPARE_WITH_TIMEOUT(w._LICZNIK->text(), QStringLiteral("000003 / 000004"), TimerWait);
-  QCOMPARE(w.Index->text(), QStringLiteral("2"));
+  QTRY_COMPARE_WITH_TIMEOUT(Counter(w)->text(), QStringLiteral("000003 / 000004"), TimerWait);
+  QCOMPARE(IndexLabel(w)->text(), QStringLiteral("2"));
   // Save does not show the entry again: what was typed stays as it is.
-  QCOMPARE(w._NAZWA->text(), QStringLiteral("Gamma"));
-  QCOMPARE(w._TRESC->toPlainText(), QStringLiteral("g1\ng2"));
+  QCOMPARE(NameField(w)->text(), QStringLiteral("Gamma"));
+  QCOMPARE(Memo(w)->toPlainText(), QStringLiteral("g1\ng2"));
 }
 
 void TestE2eEdit::newEntryNames_data()
@@ -117,15 +117,15 @@ void TestE2eEdit::newEntryNames()
   QVERIFY(p.show());
   Dialogs dialogs({Dialogs::KnobOk});
 
-  Press(w._SZUKAJ, Qt::Key_N, Qt::ControlModifier);
-  QCOMPARE(QApplication::focusWidget(), w._NAZWA);
+  Press(SearchField(w), Qt::Key_N, Qt::ControlModifier);
+  QCOMPARE(QApplication::focusWidget(), NameField(w));
   if (name.isEmpty())
-    Press(w._NAZWA, Qt::Key_Backspace);
+    Press(NameField(w), Qt::Key_Backspace);
   else
-    Type(w._NAZWA, name);
-  QCOMPARE(w._NAZWA->text(), name);
-  Type(w._TRESC, QStringLiteral("t"));
-  Press(w._TRESC, Qt::Key_Z, Qt::ControlModifier);
+    Type(NameField(w), name);
+  QCOMPARE(NameField(w)->text(), name);
+  Type(Memo(w), QStringLiteral("t"));
+  Press(Memo(w), Qt::Key_Z, Qt::ControlModifier);
 
   QCOMPARE(dialogs.asked, message.isEmpty() ? QStringList{} : QStringList{message});
   QCOMPARE(p.fileBytes(), ThreeEntries + record);
@@ -136,8 +136,8 @@ void TestE2eEdit::newEntryNames()
     QCOMPARE(ListNames(w), ThreeNames);
     QCOMPARE(SelectedName(w), QStringLiteral("Alfa"));
   }
-  QCOMPARE(w._NAZWA->text(), name);
-  QCOMPARE(w._TRESC->toPlainText(), QStringLiteral("t"));
+  QCOMPARE(NameField(w)->text(), name);
+  QCOMPARE(Memo(w)->toPlainText(), QStringLiteral("t"));
 }
 
 void TestE2eEdit::memoShapes_data()
@@ -163,11 +163,11 @@ void TestE2eEdit::memoShapes()
   TForm1 &w = p.w();
   QVERIFY(p.show());
   Dialogs dialogs;
-  Click(w._NOWY);
-  Type(w._NAZWA, QStringLiteral("Nowy"));
-  Click(w._TRESC->viewport());
-  Type(w._TRESC, typed);
-  Click(w._ZAPISZ);
+  Click(Knob(w, "_NOWY"));
+  Type(NameField(w), QStringLiteral("Nowy"));
+  Click(Memo(w)->viewport());
+  Type(Memo(w), typed);
+  Click(Knob(w, "_ZAPISZ"));
   QCOMPARE(dialogs.asked, QStringList{});
   QCOMPARE(p.fileBytes(), ThreeEntries + record);
 }
@@ -179,20 +179,20 @@ void TestE2eEdit::wrappedParagraphSavedAsShown()
   Program p(ThreeEntries);
   TForm1 &w = p.w();
   QVERIFY(p.show());
-  const QFontMetrics metrics(w._TRESC->font());
-  const int width = w._TRESC->viewport()->width();
+  const QFontMetrics metrics(Memo(w)->font());
+  const int width = Memo(w)->viewport()->width();
   QStringList words;
   while (metrics.horizontalAdvance(words.join(QLatin1Char(' '))) < width * 5 / 2)
     words << QStringLiteral("wyraz%1").arg(words.size() + 1);
   const QString paragraph = words.join(QLatin1Char(' '));
 
-  Click(w._NOWY);
-  Type(w._NAZWA, QStringLiteral("Akapit"));
-  Click(w._TRESC->viewport());
-  Type(w._TRESC, paragraph);
-  QCOMPARE(w._TRESC->toPlainText(), paragraph);
-  QCOMPARE(drawnLines(w._TRESC), 3);
-  Click(w._ZAPISZ);
+  Click(Knob(w, "_NOWY"));
+  Type(NameField(w), QStringLiteral("Akapit"));
+  Click(Memo(w)->viewport());
+  Type(Memo(w), paragraph);
+  QCOMPARE(Memo(w)->toPlainText(), paragraph);
+  QCOMPARE(drawnLines(Memo(w)), 3);
+  Click(Knob(w, "_ZAPISZ"));
 
   const QByteArray bytes = p.fileBytes();
   QVERIFY(bytes.startsWith(ThreeEntries));
@@ -220,22 +220,22 @@ void TestE2eEdit::showChangeSaveMovesToTheEnd()
   TForm1 &w = p.w();
   QVERIFY(p.show());
   Dialogs dialogs;
-  QCOMPARE(w._NAZWA->text(), QStringLiteral("Alfa"));
+  QCOMPARE(NameField(w)->text(), QStringLiteral("Alfa"));
   typeAtMemoEnd(w, QStringLiteral(" x"));
-  Click(w._ZAPISZ);
+  Click(Knob(w, "_ZAPISZ"));
 
   QCOMPARE(dialogs.asked, QStringList{});
   QCOMPARE(p.fileBytes(), BetaRecord + ZolwRecord + "Alfa" MARK "a1" MARK "a2 x" MARK "\r\n");
   QCOMPARE(ListNames(w), ThreeNames);
   QCOMPARE(SelectedName(w), QStringLiteral("Alfa"));
-  QTRY_COMPARE_WITH_TIMEOUT(w._LICZNIK->text(), QStringLiteral("000001 / 000003"), TimerWait);
-  QCOMPARE(w._NAZWA->text(), QStringLiteral("Alfa"));
-  QCOMPARE(w._TRESC->toPlainText(), QStringLiteral("a1\na2 x\n"));
+  QTRY_COMPARE_WITH_TIMEOUT(Counter(w)->text(), QStringLiteral("000001 / 000003"), TimerWait);
+  QCOMPARE(NameField(w)->text(), QStringLiteral("Alfa"));
+  QCOMPARE(Memo(w)->toPlainText(), QStringLiteral("a1\na2 x\n"));
 
   // Saved: showing another entry asks nothing.
   ClickItem(w, QStringLiteral("Beta"));
   QCOMPARE(dialogs.asked, QStringList{});
-  QCOMPARE(w._TRESC->toPlainText(), QStringLiteral("b1\n"));
+  QCOMPARE(Memo(w)->toPlainText(), QStringLiteral("b1\n"));
 }
 
 // Typing another entry's exact name over the shown one's and saving replaces that entry
@@ -246,16 +246,16 @@ void TestE2eEdit::saveUnderAnotherExistingName()
   TForm1 &w = p.w();
   QVERIFY(p.show());
   Dialogs dialogs;
-  EmptyField(w._NAZWA);
-  Type(w._NAZWA, QStringLiteral("Beta"));
-  Press(w._NAZWA, Qt::Key_Z, Qt::ControlModifier);
+  EmptyField(NameField(w));
+  Type(NameField(w), QStringLiteral("Beta"));
+  Press(NameField(w), Qt::Key_Z, Qt::ControlModifier);
 
   QCOMPARE(dialogs.asked, QStringList{});
   QCOMPARE(p.fileBytes(), AlfaRecord + ZolwRecord + "Beta" MARK "a1" MARK "a2" MARK "\r\n");
   QCOMPARE(ListNames(w), ThreeNames);
   QCOMPARE(SelectedName(w), QStringLiteral("Beta"));
   ClickItem(w, QStringLiteral("Alfa"));
-  QCOMPARE(w._TRESC->toPlainText(), QStringLiteral("a1\na2\n"));
+  QCOMPARE(Memo(w)->toPlainText(), QStringLiteral("a1\na2\n"));
 }
 
 void TestE2eEdit::deleteAnswered_data()
@@ -279,34 +279,34 @@ void TestE2eEdit::deleteAnswered()
   TForm1 &w = p.w();
   QVERIFY(p.show());
   ClickItem(w, QStringLiteral("Beta"));
-  QCOMPARE(w._NAZWA->text(), QStringLiteral("Beta"));
+  QCOMPARE(NameField(w)->text(), QStringLiteral("Beta"));
   Dialogs dialogs({Dialogs::Reply(reply)});
-  Click(w._USUN);
+  Click(Knob(w, "_USUN"));
 
   const QStringList question = {QStringLiteral("question: Skasować \"Beta\"?")};
   QCOMPARE(dialogs.asked, question);
-  QCOMPARE(w._NAZWA->text(), QStringLiteral("Beta"));
-  QCOMPARE(w._TRESC->toPlainText(), QStringLiteral("b1\n"));
+  QCOMPARE(NameField(w)->text(), QStringLiteral("Beta"));
+  QCOMPARE(Memo(w)->toPlainText(), QStringLiteral("b1\n"));
   if (!deleted) {
     QCOMPARE(p.fileBytes(), ThreeEntries);
     QCOMPARE(ListNames(w), ThreeNames);
     QCOMPARE(SelectedName(w), QStringLiteral("Beta"));
-    QTRY_COMPARE_WITH_TIMEOUT(w._LICZNIK->text(), QStringLiteral("000002 / 000003"), TimerWait);
+    QTRY_COMPARE_WITH_TIMEOUT(Counter(w)->text(), QStringLiteral("000002 / 000003"), TimerWait);
     return;
   }
   QCOMPARE(p.fileBytes(), AlfaRecord + ZolwRecord);
   QCOMPARE(ListNames(w), (QStringList{"Alfa", QStringLiteral("żółw")}));
-  QTRY_COMPARE_WITH_TIMEOUT(w._LICZNIK->text(), QStringLiteral("000000 / 000002"), TimerWait);
-  QCOMPARE(w.Index->text(), QStringLiteral("-1"));
+  QTRY_COMPARE_WITH_TIMEOUT(Counter(w)->text(), QStringLiteral("000000 / 000002"), TimerWait);
+  QCOMPARE(IndexLabel(w)->text(), QStringLiteral("-1"));
   QCOMPARE(SelectedName(w), QString());
 
   // Nothing selected: Delete asks nothing.
-  Click(w._USUN);
-  Press(w._SZUKAJ, Qt::Key_U, Qt::ControlModifier);
+  Click(Knob(w, "_USUN"));
+  Press(SearchField(w), Qt::Key_U, Qt::ControlModifier);
   QCOMPARE(dialogs.asked, question);
 
   // The text still on screen is stored again as a new entry.
-  Click(w._ZAPISZ);
+  Click(Knob(w, "_ZAPISZ"));
   QCOMPARE(dialogs.asked, question);
   QCOMPARE(p.fileBytes(), AlfaRecord + ZolwRecord + BetaRecord);
   QCOMPARE(SelectedName(w), QStringLiteral("Beta"));
@@ -318,24 +318,24 @@ void TestE2eEdit::deleteOnlyEntry()
   TForm1 &w = p.w();
   QVERIFY(p.show());
   Dialogs dialogs({Dialogs::TypeT});
-  Press(w._SZUKAJ, Qt::Key_U, Qt::ControlModifier);
+  Press(SearchField(w), Qt::Key_U, Qt::ControlModifier);
   QCOMPARE(dialogs.asked, QStringList{QStringLiteral("question: Skasować \"Solo\"?")});
   QVERIFY(QFile::exists(p.filePath()));
   QCOMPARE(p.fileBytes(), QByteArray());
   QCOMPARE(ListNames(w), QStringList{});
-  QCOMPARE(w._NAZWA->text(), QStringLiteral("Solo"));
-  QCOMPARE(w._TRESC->toPlainText(), QStringLiteral("s1\n"));
-  QTRY_COMPARE_WITH_TIMEOUT(w._LICZNIK->text(), QStringLiteral("000000 / 000000"), TimerWait);
+  QCOMPARE(NameField(w)->text(), QStringLiteral("Solo"));
+  QCOMPARE(Memo(w)->toPlainText(), QStringLiteral("s1\n"));
+  QTRY_COMPARE_WITH_TIMEOUT(Counter(w)->text(), QStringLiteral("000000 / 000000"), TimerWait);
 
   // Nothing left to select: Delete asks nothing; Save stores the text on screen again.
-  Click(w._USUN);
-  Press(w._TRESC, Qt::Key_U, Qt::ControlModifier);
+  Click(Knob(w, "_USUN"));
+  Press(Memo(w), Qt::Key_U, Qt::ControlModifier);
   QCOMPARE(dialogs.asked.size(), 1);
-  Press(w._TRESC, Qt::Key_Z, Qt::ControlModifier);
+  Press(Memo(w), Qt::Key_Z, Qt::ControlModifier);
   QCOMPARE(dialogs.asked.size(), 1);
   QCOMPARE(p.fileBytes(), QByteArray("Solo" MARK "s1" MARK "\r\n"));
   QCOMPARE(SelectedName(w), QStringLiteral("Solo"));
-  QTRY_COMPARE_WITH_TIMEOUT(w._LICZNIK->text(), QStringLiteral("000001 / 000001"), TimerWait);
+  QTRY_COMPARE_WITH_TIMEOUT(Counter(w)->text(), QStringLiteral("000001 / 000001"), TimerWait);
 }
 
 QTEST_MAIN(TestE2eEdit)

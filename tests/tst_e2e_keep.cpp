@@ -46,9 +46,9 @@ void TestE2eKeep::showAndSaveKeepsTheRecord()
   Program p(file);
   TForm1 &w = p.w();
   QVERIFY(p.show());
-  QCOMPARE(w._NAZWA->text(), QStringLiteral("x"));
+  QCOMPARE(NameField(w)->text(), QStringLiteral("x"));
   Dialogs dialogs;
-  Press(w._SZUKAJ, Qt::Key_Z, Qt::ControlModifier);
+  Press(SearchField(w), Qt::Key_Z, Qt::ControlModifier);
   QCOMPARE(dialogs.asked, QStringList{});
   QCOMPARE(p.fileBytes(), file);
 }
@@ -76,9 +76,9 @@ void TestE2eKeep::longNameShownAndSavedWhole()
   TForm1 &w = p.w();
   QVERIFY(p.show());
   ClickItem(w, QString::fromLatin1(FortyOne));
-  QCOMPARE(w._NAZWA->text(), QString::fromLatin1(FortyOne));
+  QCOMPARE(NameField(w)->text(), QString::fromLatin1(FortyOne));
   Dialogs dialogs;
-  Press(w._NAZWA, Qt::Key_Z, Qt::ControlModifier);
+  Press(NameField(w), Qt::Key_Z, Qt::ControlModifier);
   QCOMPARE(dialogs.asked, QStringList{});
   QCOMPARE(p.fileBytes(), saved);
   QCOMPARE(SelectedName(w), QString::fromLatin1(FortyOne));
@@ -108,8 +108,8 @@ void TestE2eKeep::typingStopsAtTheLimit()
   Program p({}, false);
   TForm1 &w = p.w();
   QVERIFY(p.show());
-  KeyEdit *edit = field == QLatin1String("_NAZWA") ? w._NAZWA : w._SZUKAJ;
-  w.setNameText(QString());
+  KeyEdit *edit = field == QLatin1String("_NAZWA") ? NameField(w) : SearchField(w);
+  View(w).setNameText(QString());
   edit->setText(shown);
   Press(edit, Qt::Key_End);
   Type(edit, typed);
@@ -124,16 +124,16 @@ void TestE2eKeep::hugeNameKeepsTheWindowResponsive()
   Program p(huge);
   TForm1 &w = p.w();
   QVERIFY(p.show());
-  QCOMPARE(w.nameText().size(), huge.size());
-  const QModelIndex item = w._LISTA->model()->index(0, 0);
+  QCOMPARE(View(w).nameText().size(), huge.size());
+  const QModelIndex item = List(w)->model()->index(0, 0);
   QCOMPARE(item.data(Qt::DisplayRole).toString(), QString(NameList::DisplayLimit, QLatin1Char('h')));
-  w._LISTA->viewport()->repaint();
-  EmptyField(w._SZUKAJ);
-  Type(w._SZUKAJ, QStringLiteral("h"));
-  QCOMPARE(w._SZUKAJ->text(), QStringLiteral("H"));
+  List(w)->viewport()->repaint();
+  EmptyField(SearchField(w));
+  Type(SearchField(w), QStringLiteral("h"));
+  QCOMPARE(SearchField(w)->text(), QStringLiteral("H"));
 
   // The field shows the name's beginning only, but the name is saved whole.
-  Press(w._SZUKAJ, Qt::Key_Z, Qt::ControlModifier);
+  Press(SearchField(w), Qt::Key_Z, Qt::ControlModifier);
   QCOMPARE(p.fileBytes(), huge + MARK "\r\n");
 }
 

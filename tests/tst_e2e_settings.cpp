@@ -182,8 +182,8 @@ void TestE2eSettings::restoredSelection()
   QVERIFY(p.show());
   QCOMPARE(modals.seen, boxes);
   QCOMPARE(SelectedName(p.w()), selected);
-  QCOMPARE(p.w()._NAZWA->text(), shown);
-  QCOMPARE(p.w()._TRESC->toPlainText(), "text " + shown + "\n");
+  QCOMPARE(NameField(p.w())->text(), shown);
+  QCOMPARE(Memo(p.w())->toPlainText(), "text " + shown + "\n");
   p.w().close();
   QCOMPARE(IniValue(p, "MinMaxPos"), minMaxPos);
 }
@@ -254,26 +254,26 @@ void TestE2eSettings::restoredLook()
   TForm1 &w = p.w();
   QStringList got;
   if (look == "_TRESC pixels")
-    got << QString::number(w._TRESC->font().pixelSize());
+    got << QString::number(Memo(w)->font().pixelSize());
   else if (look == "_TRESC default size")
-    got << QString::number(QFontInfo(w._TRESC->font()).pixelSize() == QFontInfo(QApplication::font()).pixelSize());
+    got << QString::number(QFontInfo(Memo(w)->font()).pixelSize() == QFontInfo(QApplication::font()).pixelSize());
   else if (look == "_LISTA face, _NAZWA face")
-    got << face(w._LISTA).name() << face(w._NAZWA).name();
+    got << face(List(w)).name() << face(NameField(w)).name();
   else if (look.endsWith(" bold italic")) {
     const QFont f = field(w, look.section(' ', 0, 0))->font();
     got << QString::number(f.bold()) << QString::number(f.italic());
   } else if (look == "_LISTA ink")
-    got << ink(w._LISTA).name();
+    got << ink(List(w)).name();
   else if (look == "_TRESC face")
-    got << face(w._TRESC).name();
+    got << face(Memo(w)).name();
   else if (look == "_TRESC family")
-    got << w._TRESC->font().family();
+    got << Memo(w)->font().family();
   else if (look == "_SZUKAJ text, selected")
-    got << w._SZUKAJ->text() << SelectedName(w);
+    got << SearchField(w)->text() << SelectedName(w);
   else if (look == "mode")
-    got << w.mode->text();
+    got << ModeLabel(w)->text();
   else if (look == "music name")
-    got << w.OpenMP3.fileName();
+    got << w.openMP3().fileName();
   QCOMPARE(got.join(' '), expected);
   w.close();
   QCOMPARE(IniValue(p, key), written);
@@ -319,7 +319,7 @@ void TestE2eSettings::restoredMusic()
   QTest::qWait(100);  // no second report follows
   QCOMPARE(modals.seen, plays ? told : QStringList());
   QVERIFY(!w.playRequested());
-  QCOMPARE(w.mode->text(), modeAfter);
+  QCOMPARE(ModeLabel(w)->text(), modeAfter);
 }
 
 void TestE2eSettings::unstorableMusicRefused_data()
@@ -359,12 +359,12 @@ void TestE2eSettings::unstorableMusicRefused()
     if (d == Form2)
       fits = QFontMetrics(Form2->Label1->font()).horizontalAdvance(Form2->Label1->text()) <= Form2->Label1->width();
   };
-  Press(w._SZUKAJ, Qt::Key_F5);
+  Press(SearchField(w), Qt::Key_F5);
   const QString fileDialog = QStringLiteral("file dialog: Otwórz plik MP3");
   if (named.isNull()) {
     // Taken and played; not an MP3, so the play's error follows.
     QCOMPARE(w.mp3FileName(), chosen);
-    QCOMPARE(w.OpenMP3.fileName(), chosen);
+    QCOMPARE(w.openMP3().fileName(), chosen);
     QTRY_COMPARE_WITH_TIMEOUT(dialogs.asked.size(), 2, 5000);
     QCOMPARE(dialogs.asked.front(), fileDialog);
     QVERIFY2(dialogs.asked.back().startsWith("error: Error: "), qPrintable(dialogs.asked.back()));
@@ -376,8 +376,8 @@ void TestE2eSettings::unstorableMusicRefused()
   QCOMPARE(dialogs.asked, told);
   QVERIFY2(fits, "the message is wider than its line");
   QCOMPARE(w.mp3FileName(), before);
-  QCOMPARE(w.OpenMP3.fileName(), before);
-  QCOMPARE(w.mode->text(), QStringLiteral("stop"));
+  QCOMPARE(w.openMP3().fileName(), before);
+  QCOMPARE(ModeLabel(w)->text(), QStringLiteral("stop"));
   w.close();
   QCOMPARE(IniValue(p, "OpenMP3_FileName"), Cp1250Path(before));
 }
@@ -389,14 +389,14 @@ void TestE2eSettings::noEntriesNoConversion()
   Modals modals;
   QVERIFY(p.show());
   QCOMPARE(modals.seen, QStringList());
-  QCOMPARE(p.w().Index->text(), QStringLiteral("abc"));
+  QCOMPARE(IndexLabel(p.w())->text(), QStringLiteral("abc"));
 }
 
 void TestE2eSettings::closeRefusedStillSaves()
 {
   Program p(FiveEntries);
   QVERIFY(p.show());
-  Type(p.w()._TRESC, "x");
+  Type(Memo(p.w()), "x");
   Dialogs dialogs({Dialogs::TypeN, Dialogs::TypeN});
   p.w().close();
   QVERIFY(p.w().isVisible());
@@ -424,7 +424,7 @@ void TestE2eSettings::sessionEndOnlySaves()
 {
   Program p(FiveEntries);
   QVERIFY(p.show());
-  Type(p.w()._TRESC, "x");
+  Type(Memo(p.w()), "x");
   Dialogs dialogs;
   p.w().StorCommitData();
   QTest::qWait(50);
@@ -458,7 +458,7 @@ void TestE2eSettings::minimisedWritesShowCmd2()
 {
   Program p(FiveEntries);
   QVERIFY(p.show());
-  p.w()._MINIClick();
+  Click(Knob(p.w(), "_MINI"));
   QTRY_VERIFY(p.w().isMinimized());
   p.w().close();
   QCOMPARE(IniValue(p, "ShowCmd"), QByteArray("2"));
@@ -600,7 +600,7 @@ void TestE2eSettings::fontCommandCancelled()
       const QWidget *f = field(w, name);
       l << f->font().toString() << face(f).name() << ink(f).name();
     }
-    return l << w.CustomColors;
+    return l << w.customColors();
   };
   const QStringList before = look();
   Modals modals([](QWidget *modal) {
@@ -630,7 +630,7 @@ void TestE2eSettings::fontCommandKeepsPitch()
     d->accept();
   });
   p.w().Zmieczcionk1Click();
-  QCOMPARE(p.w()._TRESC->font().pixelSize(), 16);
+  QCOMPARE(Memo(p.w())->font().pixelSize(), 16);
   p.w().close();
   QCOMPARE(IniValue(p, "_TRESC_FontPitch"), QByteArray("fpFixed"));
   QCOMPARE(IniValue(p, "_TRESC_FontSize"), QByteArray("12"));
@@ -651,14 +651,14 @@ void TestE2eSettings::displayFontsNotKept()
       d->accept();
     });
     p.w().Zmieczcionkwywietlaczy1Click();
-    QCOMPARE(p.w()._CLOCK->font().pixelSize(), 27);
+    QCOMPARE(Clock(p.w())->font().pixelSize(), 27);
     p.w().close();
     saved = IniBytes(p);
   }
   Program again(FiveEntries);
   WriteIni(again, saved);
   QVERIFY(again.show());
-  for (QWidget *display : {static_cast<QWidget *>(again.w()._LICZNIK), static_cast<QWidget *>(again.w()._CLOCK)}) {
+  for (QWidget *display : {static_cast<QWidget *>(Counter(again.w())), static_cast<QWidget *>(Clock(again.w()))}) {
     QCOMPARE(display->font().pixelSize(), 12);
     QCOMPARE(ink(display), QColor(Qt::black));
   }
@@ -695,7 +695,7 @@ void TestE2eSettings::colourCommand()
     QStringList expected = {"ColorB=00FF00", "mine", "ColorA=FFFFFFFF", "ColorC=FFFFFFFF", "ColorD=FF0000"};
     for (char slot = 'E'; slot <= 'P'; ++slot)
       expected << QStringLiteral("Color%1=FFFFFFFF").arg(QChar(slot));
-    QCOMPARE(p.w().CustomColors, expected);
+    QCOMPARE(p.w().customColors(), expected);
     p.w().close();
     saved = IniBytes(p);
     QVERIFY(saved.contains("[TForm1.Color1_CustomColors]\r\nCount=17\r\nItem0=ColorB=00FF00\r\nItem1=mine\r\n"));
@@ -728,7 +728,7 @@ void TestE2eSettings::colourCommandCancelled()
     qobject_cast<QDialog *>(modal)->reject();
   });
   p.w().Zmiekolorta1Click();
-  QCOMPARE(p.w().CustomColors, QStringList());
+  QCOMPARE(p.w().customColors(), QStringList());
   p.w().close();
   QVERIFY(!IniBytes(p).contains("CustomColors"));
 }
@@ -742,8 +742,8 @@ void TestE2eSettings::badCustomColour()
   for (int twice = 0; twice < 2; ++twice)
     p.w().Zmiekolorta1Click();
   QCOMPARE(modals.seen, QStringList(2, "Kwillo: '$12G' is not a valid integer value."));
-  QCOMPARE(face(p.w()._TRESC), Design);
-  QCOMPARE(p.w().CustomColors, (QStringList{"ColorA=FF", "ColorC=12G"}));
+  QCOMPARE(face(Memo(p.w())), Design);
+  QCOMPARE(p.w().customColors(), (QStringList{"ColorA=FF", "ColorC=12G"}));
 }
 
 QTEST_MAIN(TestE2eSettings)

@@ -70,8 +70,8 @@ bool change(const Program &p, Change how, const QByteArray &argument)
 // Typed before the memo's first character: the body then has an unsaved change.
 void typeAtMemoStart(TForm1 &w, const QString &text)
 {
-  Press(w._TRESC, Qt::Key_Home, Qt::ControlModifier);
-  Type(w._TRESC, text);
+  Press(Memo(w), Qt::Key_Home, Qt::ControlModifier);
+  Type(Memo(w), text);
 }
 
 DataFileWatch *watchOf(TForm1 &w)
@@ -132,17 +132,17 @@ void TestE2eWatch::reloads()
   TForm1 &w = p.w();
   QVERIFY(p.show());
   ClickItem(w, shown);
-  QCOMPARE(w._NAZWA->text(), shown);
+  QCOMPARE(NameField(w)->text(), shown);
   Dialogs dialogs;
 
   QVERIFY(change(p, Change(how), argument));
   QTRY_COMPARE_WITH_TIMEOUT(ListNames(w), names, Patience);
   QCOMPARE(SelectedName(w), selected);
-  QCOMPARE(w._TRESC->toPlainText(), memo);
-  QCOMPARE(w._NAZWA->text(), shown);
-  QCOMPARE(w._LICZNIK->text(), counter);
+  QCOMPARE(Memo(w)->toPlainText(), memo);
+  QCOMPARE(NameField(w)->text(), shown);
+  QCOMPARE(Counter(w)->text(), counter);
   QCOMPARE(dialogs.asked, QStringList{});
-  QCOMPARE(w._SZUKAJ->text(), QStringLiteral("SZUKAJ"));
+  QCOMPARE(SearchField(w)->text(), QStringLiteral("SZUKAJ"));
 }
 
 void TestE2eWatch::keepsWhatIsShown_data()
@@ -180,9 +180,9 @@ void TestE2eWatch::keepsWhatIsShown()
     QVERIFY2(dialogs.asked.front().startsWith(ChangedUnreadable.arg(p.filePath())), qPrintable(dialogs.asked.front()));
   QCOMPARE(ListNames(w), (QStringList{"alfa", "beta", "gamma"}));
   QCOMPARE(SelectedName(w), QStringLiteral("beta"));
-  QCOMPARE(w._TRESC->toPlainText(), QStringLiteral("b1\n"));
+  QCOMPARE(Memo(w)->toPlainText(), QStringLiteral("b1\n"));
 
-  Press(w._SZUKAJ, Qt::Key_Z, Qt::ControlModifier);
+  Press(SearchField(w), Qt::Key_Z, Qt::ControlModifier);
   if (Change(how) == FolderInPlace)
     QVERIFY(QFileInfo(p.filePath()).isDir());
   else
@@ -214,14 +214,14 @@ void TestE2eWatch::unsavedTextToldThenReloadedWhenGivenUp()
   QTRY_VERIFY_WITH_TIMEOUT(followed.size() > looks, Patience);
   QCOMPARE(dialogs.asked.size(), 1);
   QCOMPARE(ListNames(w), (QStringList{"alfa", "beta", "gamma"}));
-  QCOMPARE(w._TRESC->toPlainText(), QStringLiteral("moje b1\n"));
+  QCOMPARE(Memo(w)->toPlainText(), QStringLiteral("moje b1\n"));
 
-  Press(w._SZUKAJ, Qt::Key_Z, Qt::ControlModifier);
+  Press(SearchField(w), Qt::Key_Z, Qt::ControlModifier);
   QCOMPARE(dialogs.asked.size(), 2);
   QVERIFY2(dialogs.asked.last().startsWith(SaveRefused.arg(p.filePath())), qPrintable(dialogs.asked.last()));
   QVERIFY(p.fileBytes() != written);  // the second change's, not the window's
   QVERIFY(!p.fileBytes().contains("moje"));
-  QCOMPARE(w._TRESC->toPlainText(), QStringLiteral("moje b1\n"));
+  QCOMPARE(Memo(w)->toPlainText(), QStringLiteral("moje b1\n"));
 
   // Another entry shown, the text given up: the file is read, and nothing more is told.
   ClickItem(w, QStringLiteral("alfa"));
@@ -229,11 +229,11 @@ void TestE2eWatch::unsavedTextToldThenReloadedWhenGivenUp()
   QCOMPARE(dialogs.asked.last(), QStringLiteral("question: ") + Discard);
   QTRY_COMPARE_WITH_TIMEOUT(ListNames(w), (QStringList{"alfa", "beta", "delta", "epsilon", "gamma"}), Patience);
   QCOMPARE(SelectedName(w), QStringLiteral("alfa"));
-  QCOMPARE(w._TRESC->toPlainText(), QStringLiteral("a1\n"));
+  QCOMPARE(Memo(w)->toPlainText(), QStringLiteral("a1\n"));
   QCOMPARE(dialogs.asked.size(), 3);
   ClickItem(w, QStringLiteral("delta"));
   typeAtMemoStart(w, QStringLiteral("x"));
-  Press(w._SZUKAJ, Qt::Key_Z, Qt::ControlModifier);
+  Press(SearchField(w), Qt::Key_Z, Qt::ControlModifier);
   QCOMPARE(dialogs.asked.size(), 3);
   QVERIFY(p.fileBytes().endsWith("delta" MARK "xnowy" MARK "\r\n"));
 }
@@ -247,17 +247,17 @@ void TestE2eWatch::ownSaveIsNoChange()
   ClickItem(w, QStringLiteral("beta"));
   typeAtMemoStart(w, QStringLiteral("x"));
   QSignalSpy followed(watchOf(w), &DataFileWatch::followed);
-  QSignalSpy resets(&w.Store->names(), &QAbstractItemModel::modelReset);
+  QSignalSpy resets(&Store(w)->names(), &QAbstractItemModel::modelReset);
   Dialogs dialogs;
 
-  Press(w._SZUKAJ, Qt::Key_Z, Qt::ControlModifier);
+  Press(SearchField(w), Qt::Key_Z, Qt::ControlModifier);
   QVERIFY(p.fileBytes().endsWith("beta" MARK "xb1" MARK "\r\n"));
   QTRY_VERIFY_WITH_TIMEOUT(!followed.isEmpty(), Patience);
   for (const QList<QVariant> &look : followed)
     QCOMPARE(look.front().value<EntryStore::FileFollow>(), EntryStore::FileFollow::Unchanged);
   QCOMPARE(resets.size(), 0);
   QCOMPARE(dialogs.asked, QStringList{});
-  QCOMPARE(w._TRESC->toPlainText(), QStringLiteral("xb1\n"));
+  QCOMPARE(Memo(w)->toPlainText(), QStringLiteral("xb1\n"));
 }
 
 QTEST_MAIN(TestE2eWatch)

@@ -1,6 +1,7 @@
 // The about box and the help command: the box's controls, keys, knob, links and drag; the help
 // page's URL from folders whose names a plain "file://" URL would break.
 
+#include "e2e_fixture.h"
 #include "fields.h"
 #include "info.h"
 #include "main.h"
@@ -23,6 +24,9 @@
 #include <QUrlQuery>
 
 #include <functional>
+
+using e2e::Knob;
+using e2e::SearchField;
 
 namespace {
 
@@ -353,14 +357,14 @@ void TestInfo::aboutButtonShowsBox()
   int glyph = -1;
   QTimer::singleShot(0, [&] {
     modal = QApplication::activeModalWidget();
-    glyph = w._ABOUT->GlyphNum();
+    glyph = Knob(w, "_ABOUT")->GlyphNum();
     if (modal)
       key(modal, Qt::Key_Escape, "\x1b");
   });
-  QTest::mouseClick(w._ABOUT, Qt::LeftButton, {}, QPoint(14, 14));
+  QTest::mouseClick(Knob(w, "_ABOUT"), Qt::LeftButton, {}, QPoint(14, 14));
   QCOMPARE(modal, Form4);
   QCOMPARE(glyph, 1);
-  QCOMPARE(w._ABOUT->GlyphNum(), 0);
+  QCOMPARE(Knob(w, "_ABOUT")->GlyphNum(), 0);
   QVERIFY(!Form4->isVisible());
   delete Form4;
   Form4 = nullptr;
@@ -391,7 +395,7 @@ void TestInfo::helpPageUrl()
   w.show();
   w.activateWindow();
   QVERIFY(QTest::qWaitForWindowActive(&w));
-  QTest::keyClick(w._SZUKAJ, Qt::Key_F1);
+  QTest::keyClick(SearchField(w), Qt::Key_F1);
   qApp->removeEventFilter(&dispatch);
 
   QCOMPARE(desktop.urls.size(), 1);

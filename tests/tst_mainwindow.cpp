@@ -9,6 +9,7 @@
 #include "main.h"
 #include "picturebutton.h"
 #include "popupmenu.h"
+#include "skin.h"
 #include "skinstyle.h"
 #include "wiad.h"
 #include "wiad_tn.h"
@@ -29,6 +30,20 @@
 
 #include <functional>
 #include <memory>
+
+using e2e::Control;
+using e2e::Counter;
+using e2e::IndexLabel;
+using e2e::Knob;
+using e2e::List;
+using e2e::Memo;
+using e2e::Menu;
+using e2e::ModeLabel;
+using e2e::NameField;
+using e2e::SearchField;
+using e2e::Store;
+using e2e::Timer1;
+using e2e::View;
 
 namespace {
 
@@ -72,7 +87,7 @@ void typeText(QWidget *w, const QString &text)
 
 QString memoText(const TForm1 &w)
 {
-  return w._TRESC->toPlainText();
+  return Memo(w)->toPlainText();
 }
 
 }  // namespace
@@ -83,8 +98,7 @@ private slots:
   void initTestCase();
   void cleanupTestCase();
 
-  void controlPlaces_data();
-  void controlPlaces();
+  void layout();
   void fonts_data();
   void fonts();
   void windowAndStacking();
@@ -128,47 +142,59 @@ void TestMainWindow::cleanupTestCase()
 {
 }
 
-void TestMainWindow::controlPlaces_data()
+// Every control a user sees lies whole inside the window; pictures cover their controls and
+// picture buttons are as large as one frame of their strip of two, so no control shows an
+// empty corner or half a frame; the controls a user works with, the word pictures too,
+// never cover one another (only the logo runs under the memo's top); and the places a user
+// finds things by line up.
+void TestMainWindow::layout()
 {
-  QTest::addColumn<QString>("name");
-  QTest::addColumn<QRect>("place");
-  QTest::newRow("_TLO") << "_TLO" << QRect(0, 0, 630, 410);
-  QTest::newRow("_NOWY") << "_NOWY" << QRect(8, 373, 31, 31);
-  QTest::newRow("Image2") << "Image2" << QRect(40, 382, 63, 20);
-  QTest::newRow("_ZAPISZ") << "_ZAPISZ" << QRect(112, 373, 31, 31);
-  QTest::newRow("Image8") << "Image8" << QRect(144, 382, 63, 20);
-  QTest::newRow("Image9") << "Image9" << QRect(248, 379, 63, 20);
-  QTest::newRow("Image10") << "Image10" << QRect(352, 382, 63, 20);
-  QTest::newRow("Image11") << "Image11" << QRect(456, 382, 63, 20);
-  QTest::newRow("Image12") << "Image12" << QRect(560, 382, 63, 20);
-  QTest::newRow("_USUN") << "_USUN" << QRect(216, 373, 31, 31);
-  QTest::newRow("_KOPIUJ") << "_KOPIUJ" << QRect(320, 373, 31, 31);
-  QTest::newRow("_WYTNIJ") << "_WYTNIJ" << QRect(424, 373, 31, 31);
-  QTest::newRow("_WKLEJ") << "_WKLEJ" << QRect(528, 373, 31, 31);
-  QTest::newRow("_LOGO") << "_LOGO" << QRect(7, 5, 86, 30);
-  QTest::newRow("_ABOUT") << "_ABOUT" << QRect(540, 3, 28, 28);
-  QTest::newRow("_MINI") << "_MINI" << QRect(568, 3, 28, 28);
-  QTest::newRow("_CLOSE") << "_CLOSE" << QRect(596, 3, 28, 28);
-  QTest::newRow("_LISTA") << "_LISTA" << QRect(424, 56, 197, 317);
-  QTest::newRow("_TRESC") << "_TRESC" << QRect(8, 31, 409, 342);
-  QTest::newRow("_NAZWA") << "_NAZWA" << QRect(96, 8, 261, 19);
-  QTest::newRow("_LICZNIK") << "_LICZNIK" << QRect(364, 8, 101, 19);
-  QTest::newRow("_SZUKAJ") << "_SZUKAJ" << QRect(424, 32, 197, 19);
-  QTest::newRow("_CLOCK") << "_CLOCK" << QRect(472, 8, 65, 19);
-}
-
-void TestMainWindow::controlPlaces()
-{
-  QFETCH(QString, name);
-  QFETCH(QRect, place);
   Program p;
-  p.w().show();
-  QVERIFY(QTest::qWaitForWindowExposed(&p.w()));
-  auto *control = p.w().findChild<QWidget *>(name);
-  QVERIFY(control);
-  QCOMPARE(control->parentWidget(), &p.w());
-  QCOMPARE(control->geometry(), place);
-  QVERIFY(control->isVisible());
+  TForm1 &w = p.w();
+  w.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&w));
+  const QStringList names = {"_TLO", "_NOWY", "Image2", "_ZAPISZ", "Image8", "Image9", "Image10", "Image11",
+                             "Image12", "_USUN", "_KOPIUJ", "_WYTNIJ", "_WKLEJ", "_LOGO", "_ABOUT", "_MINI",
+                             "_CLOSE", "_LISTA", "_TRESC", "_NAZWA", "_LICZNIK", "_SZUKAJ", "_CLOCK"};
+  QList<QWidget *> apart;
+  for (const QString &name : names) {
+    auto *c = Control(w, qPrintable(name));
+    QVERIFY2(c->isVisible(), qPrintable(name));
+    QVERIFY2(w.rect().contains(c->geometry()), qPrintable(name));
+    // A picture covers its control (USUŃ's is taller for its accent, and cut off).
+    if (auto *picture = qobject_cast<QLabel *>(c); picture && !picture->pixmap().isNull())
+      QVERIFY2(picture->pixmap().deviceIndependentSize().toSize().expandedTo(c->size()) ==
+                   picture->pixmap().deviceIndependentSize().toSize(),
+               qPrintable(name));
+    if (name != QLatin1String("_TLO") && name != QLatin1String("_LOGO"))
+      apart << c;
+  }
+  QCOMPARE(Control(w, "_TLO")->geometry(), w.rect());
+  QCOMPARE(Control(w, "_LOGO")->size(), SkinPicture(QStringLiteral("logo")).deviceIndependentSize().toSize());
+  const std::pair<const char *, const char *> strips[] = {
+      {"_NOWY", "knob"},    {"_ZAPISZ", "knob"},      {"_USUN", "knob"},      {"_KOPIUJ", "knob"},  {"_WYTNIJ", "knob"},
+      {"_WKLEJ", "knob"},   {"_ABOUT", "btn_about"}, {"_MINI", "btn_mini"}, {"_CLOSE", "btn_close"}};
+  for (const auto &[name, strip] : strips) {
+    const QSize both = SkinPicture(QLatin1String(strip)).deviceIndependentSize().toSize();
+    QCOMPARE(Knob(w, name)->size(), QSize(both.width() / 2, both.height()));
+  }
+  for (qsizetype i = 0; i < apart.size(); ++i)
+    for (qsizetype j = i + 1; j < apart.size(); ++j)
+      QVERIFY2(!apart[i]->geometry().intersects(apart[j]->geometry()),
+               qPrintable(apart[i]->objectName() + QStringLiteral(" covers ") + apart[j]->objectName()));
+
+  // The six command knobs sit in one row along the bottom edge, the window's three in the
+  // top right corner; the search field heads the list; the memo takes the left part.
+  for (const char *name : {"_NOWY", "_ZAPISZ", "_USUN", "_KOPIUJ", "_WYTNIJ", "_WKLEJ"})
+    QCOMPARE(Knob(w, name)->geometry().bottom(), 403);
+  QCOMPARE(Knob(w, "_NOWY")->geometry().left(), 8);
+  QCOMPARE(Knob(w, "_CLOSE")->geometry().topRight(), QPoint(623, 3));
+  QCOMPARE(Knob(w, "_MINI")->geometry().right() + 1, Knob(w, "_CLOSE")->geometry().left());
+  QCOMPARE(Knob(w, "_ABOUT")->geometry().right() + 1, Knob(w, "_MINI")->geometry().left());
+  QCOMPARE(SearchField(w)->geometry().left(), List(w)->geometry().left());
+  QCOMPARE(SearchField(w)->width(), List(w)->width());
+  QCOMPARE(List(w)->geometry(), QRect(424, 56, 197, 317));
+  QCOMPARE(Memo(w)->geometry(), QRect(8, 31, 409, 342));
 }
 
 void TestMainWindow::fonts_data()
@@ -214,12 +240,12 @@ void TestMainWindow::windowAndStacking()
   QVERIFY(w.windowFlags() & Qt::FramelessWindowHint);
   QCOMPARE(w.minimumSize(), QSize(630, 410));
   QCOMPARE(w.maximumSize(), QSize(630, 410));
-  QCOMPARE(w._LICZNIK->alignment(), Qt::AlignCenter);
-  QCOMPARE(w._LICZNIK->frameStyle(), int(QFrame::StyledPanel | QFrame::Sunken));
-  QCOMPARE(w._TRESC->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
-  QCOMPARE(w._TRESC->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
-  QCOMPARE(w._TRESC->lineWrapMode(), QPlainTextEdit::WidgetWidth);
-  QCOMPARE(w.Timer1->interval(), 2);
+  QCOMPARE(Counter(w)->alignment(), Qt::AlignCenter);
+  QCOMPARE(Counter(w)->frameStyle(), int(QFrame::StyledPanel | QFrame::Sunken));
+  QCOMPARE(Memo(w)->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+  QCOMPARE(Memo(w)->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+  QCOMPARE(Memo(w)->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+  QCOMPARE(Timer1(w)->interval(), 2);
   QVERIFY(w.timerEnabled());
 
   w.show();
@@ -238,38 +264,38 @@ void TestMainWindow::windowAndStacking()
   QCOMPARE(topAt(20, 385), QStringLiteral("_NOWY"));
   QCOMPARE(topAt(260, 390), QStringLiteral("Image9"));
   QCOMPARE(topAt(200, 5), QStringLiteral("_TLO"));
-  QVERIFY(!w.Index->isVisible());
-  QVERIFY(!w.mode->isVisible());
-  QCOMPARE(w.mode->text(), QStringLiteral("stop"));
+  QVERIFY(!IndexLabel(w)->isVisible());
+  QVERIFY(!ModeLabel(w)->isVisible());
+  QCOMPARE(ModeLabel(w)->text(), QStringLiteral("stop"));
 }
 
 void TestMainWindow::startsWithFirstEntry()
 {
   Program p;
   TForm1 &w = p.w();
-  QCOMPARE(w.ProgramDir, QDir(p.dirPath()).absolutePath() + QLatin1Char('/'));
-  QCOMPARE(w.DataFilePath(), w.ProgramDir + QStringLiteral("Vorlyx.DAT"));
-  QCOMPARE(w._LISTA->model()->rowCount(), 2);
-  QCOMPARE(w._LISTA->currentIndex().row(), 0);
-  QVERIFY(w._LISTA->selectionModel()->isRowSelected(0, {}));
-  QCOMPARE(w._NAZWA->text(), QStringLiteral("Alfa"));
+  // The program's folder, with its separator, holds the data file.
+  QCOMPARE(w.DataFilePath(), QDir(p.dirPath()).absolutePath() + QStringLiteral("/Vorlyx.DAT"));
+  QCOMPARE(List(w)->model()->rowCount(), 2);
+  QCOMPARE(List(w)->currentIndex().row(), 0);
+  QVERIFY(List(w)->selectionModel()->isRowSelected(0, {}));
+  QCOMPARE(NameField(w)->text(), QStringLiteral("Alfa"));
   QCOMPARE(memoText(w), QStringLiteral("first line\nsecond\n"));
-  QVERIFY(!w.Store->TextModified());
-  QVERIFY(w.Store->EntryLoaded());
-  QTRY_COMPARE(w._LICZNIK->text(), QStringLiteral("000001 / 000002"));
-  QCOMPARE(w.Index->text(), QStringLiteral("0"));
+  QVERIFY(!Store(w)->TextModified());
+  QVERIFY(Store(w)->EntryLoaded());
+  QTRY_COMPARE(Counter(w)->text(), QStringLiteral("000001 / 000002"));
+  QCOMPARE(IndexLabel(w)->text(), QStringLiteral("0"));
 }
 
 void TestMainWindow::missingDataFile()
 {
   Program p({}, false);
   TForm1 &w = p.w();
-  QCOMPARE(w._LISTA->model()->rowCount(), 0);
-  QCOMPARE(w._NAZWA->text(), QStringLiteral("Nienazwany"));
+  QCOMPARE(List(w)->model()->rowCount(), 0);
+  QCOMPARE(NameField(w)->text(), QStringLiteral("Nienazwany"));
   QCOMPARE(memoText(w), QString());
-  QCOMPARE(w._SZUKAJ->text(), QStringLiteral("SZUKAJ"));
-  QTRY_COMPARE(w._LICZNIK->text(), QStringLiteral("000000 / 000000"));
-  QCOMPARE(w.Index->text(), QStringLiteral("0"));
+  QCOMPARE(SearchField(w)->text(), QStringLiteral("SZUKAJ"));
+  QTRY_COMPARE(Counter(w)->text(), QStringLiteral("000000 / 000000"));
+  QCOMPARE(IndexLabel(w)->text(), QStringLiteral("0"));
   QVERIFY(!QFile::exists(w.DataFilePath()));
 }
 
@@ -297,8 +323,8 @@ void TestMainWindow::unreadableDataFile()
   QCOMPARE(text, QStringLiteral("Cannot open file %1.").arg(w.DataFilePath()));
   QCOMPARE(icon, QMessageBox::Critical);
   QCOMPARE(buttons, 1);
-  QCOMPARE(w._LISTA->model()->rowCount(), 0);
-  QCOMPARE(w._NAZWA->text(), QStringLiteral("Nienazwany"));
+  QCOMPARE(List(w)->model()->rowCount(), 0);
+  QCOMPARE(NameField(w)->text(), QStringLiteral("Nienazwany"));
 }
 
 void TestMainWindow::focusAndTabOrder()
@@ -308,19 +334,19 @@ void TestMainWindow::focusAndTabOrder()
   w.show();
   w.activateWindow();
   QVERIFY(QTest::qWaitForWindowActive(&w));
-  QCOMPARE(QApplication::focusWidget(), w._SZUKAJ);
+  QCOMPARE(QApplication::focusWidget(), SearchField(w));
   // Typing at once replaces the field's "SZUKAJ".
-  QCOMPARE(w._SZUKAJ->selectedText(), QStringLiteral("SZUKAJ"));
-  for (QWidget *next : {static_cast<QWidget *>(w._LISTA), static_cast<QWidget *>(w._NAZWA),
-                        static_cast<QWidget *>(w._TRESC)}) {
+  QCOMPARE(SearchField(w)->selectedText(), QStringLiteral("SZUKAJ"));
+  for (QWidget *next : {static_cast<QWidget *>(List(w)), static_cast<QWidget *>(NameField(w)),
+                        static_cast<QWidget *>(Memo(w))}) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), next);
   }
 
   // The tab key types a tab into the memo and keeps the focus there.
-  w._TRESC->setFocus();
-  QTest::keyClick(w._TRESC, Qt::Key_Tab);
-  QCOMPARE(QApplication::focusWidget(), w._TRESC);
+  Memo(w)->setFocus();
+  QTest::keyClick(Memo(w), Qt::Key_Tab);
+  QCOMPARE(QApplication::focusWidget(), Memo(w));
   QVERIFY(memoText(w).contains(QLatin1Char('\t')));
 }
 
@@ -344,8 +370,8 @@ void TestMainWindow::memoLines()
   Program p;
   p.w().show();
   QVERIFY(QTest::qWaitForWindowExposed(&p.w()));
-  p.w()._TRESC->setPlainText(text);
-  QCOMPARE(p.w().memoLines(), lines);
+  Memo(p.w())->setPlainText(text);
+  QCOMPARE(View(p.w()).memoLines(), lines);
 }
 
 // A paragraph wider than the memo counts one line per line on screen, before and after showing.
@@ -353,20 +379,20 @@ void TestMainWindow::memoLinesBeforeShowing()
 {
   const QString paragraph = QStringLiteral("Ala ma kota, a kot ma Alę. ").repeated(20).trimmed();
   Program hidden;
-  hidden.w().setMemoLines({paragraph, QStringLiteral("koniec")});
-  const QStringList before = hidden.w().memoLines();
+  View(hidden.w()).setMemoLines({paragraph, QStringLiteral("koniec")});
+  const QStringList before = View(hidden.w()).memoLines();
   QVERIFY2(before.size() >= 4, qPrintable(before.join(QLatin1Char('|'))));
   QCOMPARE(before.last(), QStringLiteral("koniec"));
   QCOMPARE(QStringList(before.mid(0, before.size() - 1)).join(QString()), paragraph);
-  const QFontMetrics metrics(hidden.w()._TRESC->font());
+  const QFontMetrics metrics(Memo(hidden.w())->font());
   for (const QString &line : before)
-    QVERIFY(metrics.horizontalAdvance(line.trimmed()) <= hidden.w()._TRESC->viewport()->width());
+    QVERIFY(metrics.horizontalAdvance(line.trimmed()) <= Memo(hidden.w())->viewport()->width());
 
   Program shown;
   shown.w().show();
   QVERIFY(QTest::qWaitForWindowExposed(&shown.w()));
-  shown.w().setMemoLines({paragraph, QStringLiteral("koniec")});
-  QCOMPARE(shown.w().memoLines(), before);
+  View(shown.w()).setMemoLines({paragraph, QStringLiteral("koniec")});
+  QCOMPARE(View(shown.w()).memoLines(), before);
 }
 
 void TestMainWindow::typedText_data()
@@ -403,30 +429,30 @@ void TestMainWindow::pastedText()
   Program p({}, false);
   TForm1 &w = p.w();
   QApplication::clipboard()->setText(QStringLiteral("ząb\u2028жółw✓\nkoniec"));
-  w._TRESC->paste();
+  Memo(w)->paste();
   QCOMPARE(memoText(w), QStringLiteral("ząb\nółw\nkoniec"));
-  QVERIFY(w.Store->TextModified());
+  QVERIFY(Store(w)->TextModified());
 
-  w._NAZWA->clear();
-  w._NAZWA->paste();
-  QVERIFY(!w._NAZWA->text().contains(QStringLiteral("ж")));
-  QVERIFY(w._NAZWA->text().startsWith(QStringLiteral("ząb")));
+  NameField(w)->clear();
+  NameField(w)->paste();
+  QVERIFY(!NameField(w)->text().contains(QStringLiteral("ж")));
+  QVERIFY(NameField(w)->text().startsWith(QStringLiteral("ząb")));
 
-  w._SZUKAJ->clear();
-  w._SZUKAJ->paste();
-  QVERIFY(w._SZUKAJ->text().startsWith(QStringLiteral("ZĄB")));
-  QVERIFY(!w._SZUKAJ->text().contains(QStringLiteral("Ж")));
+  SearchField(w)->clear();
+  SearchField(w)->paste();
+  QVERIFY(SearchField(w)->text().startsWith(QStringLiteral("ZĄB")));
+  QVERIFY(!SearchField(w)->text().contains(QStringLiteral("Ж")));
 }
 
 void TestMainWindow::listFollowsStore()
 {
   Program p;
   TForm1 &w = p.w();
-  w.Store->SelectIndex(1);
-  QCOMPARE(w._LISTA->currentIndex().row(), 1);
-  QVERIFY(w._LISTA->selectionModel()->isRowSelected(1, {}));
-  w.Store->SelectIndex(-1);
-  QVERIFY(!w._LISTA->selectionModel()->hasSelection());
+  Store(w)->SelectIndex(1);
+  QCOMPARE(List(w)->currentIndex().row(), 1);
+  QVERIFY(List(w)->selectionModel()->isRowSelected(1, {}));
+  Store(w)->SelectIndex(-1);
+  QVERIFY(!List(w)->selectionModel()->hasSelection());
 }
 
 void TestMainWindow::storeFollowsList()
@@ -435,13 +461,13 @@ void TestMainWindow::storeFollowsList()
   TForm1 &w = p.w();
   w.show();
   QVERIFY(QTest::qWaitForWindowExposed(&w));
-  w._LISTA->setFocus();
-  QTest::keyClick(w._LISTA, Qt::Key_Down);
-  QCOMPARE(w.Store->SelectedIndex(), 1);
-  QTRY_COMPARE(w._LICZNIK->text(), QStringLiteral("000002 / 000002"));
-  QCOMPARE(w.Index->text(), QStringLiteral("1"));
+  List(w)->setFocus();
+  QTest::keyClick(List(w), Qt::Key_Down);
+  QCOMPARE(Store(w)->SelectedIndex(), 1);
+  QTRY_COMPARE(Counter(w)->text(), QStringLiteral("000002 / 000002"));
+  QCOMPARE(IndexLabel(w)->text(), QStringLiteral("1"));
   // Arrows select but do not show.
-  QCOMPARE(w._NAZWA->text(), QStringLiteral("Alfa"));
+  QCOMPARE(NameField(w)->text(), QStringLiteral("Alfa"));
 }
 
 void TestMainWindow::clickAndEnterShow()
@@ -450,31 +476,31 @@ void TestMainWindow::clickAndEnterShow()
   TForm1 &w = p.w();
   w.show();
   QVERIFY(QTest::qWaitForWindowExposed(&w));
-  QWidget *viewport = w._LISTA->viewport();
-  const QPoint second = w._LISTA->visualRect(w._LISTA->model()->index(1, 0)).center();
-  QCOMPARE(w._LISTA->visualRect(w._LISTA->model()->index(1, 0)).height(), 14);
+  QWidget *viewport = List(w)->viewport();
+  const QPoint second = List(w)->visualRect(List(w)->model()->index(1, 0)).center();
+  QCOMPARE(List(w)->visualRect(List(w)->model()->index(1, 0)).height(), 14);
 
   // A right click neither selects nor shows.
   QTest::mouseClick(viewport, Qt::RightButton, {}, second);
-  QCOMPARE(w.Store->SelectedIndex(), 0);
-  QCOMPARE(w._NAZWA->text(), QStringLiteral("Alfa"));
+  QCOMPARE(Store(w)->SelectedIndex(), 0);
+  QCOMPARE(NameField(w)->text(), QStringLiteral("Alfa"));
 
   QTest::mouseClick(viewport, Qt::LeftButton, {}, second);
-  QCOMPARE(w.Store->SelectedIndex(), 1);
-  QCOMPARE(w._NAZWA->text(), QStringLiteral("Beta"));
+  QCOMPARE(Store(w)->SelectedIndex(), 1);
+  QCOMPARE(NameField(w)->text(), QStringLiteral("Beta"));
   QCOMPARE(memoText(w), QStringLiteral("b1\n"));
 
-  w.Store->SelectIndex(0);
-  QTest::keyClick(w._LISTA, Qt::Key_Return);
-  QCOMPARE(w._NAZWA->text(), QStringLiteral("Alfa"));
+  Store(w)->SelectIndex(0);
+  QTest::keyClick(List(w), Qt::Key_Return);
+  QCOMPARE(NameField(w)->text(), QStringLiteral("Alfa"));
 
   // Changed text and a "no": the clicked item is selected, the shown entry stays.
-  w._TRESC->appendPlainText(QStringLiteral("more"));
-  QVERIFY(w.Store->TextModified());
+  Memo(w)->appendPlainText(QStringLiteral("more"));
+  QVERIFY(Store(w)->TextModified());
   whenModal([](QWidget *modal) { QTest::keyClick(modal, Qt::Key_N); });
   QTest::mouseClick(viewport, Qt::LeftButton, {}, second);
-  QCOMPARE(w.Store->SelectedIndex(), 1);
-  QCOMPARE(w._NAZWA->text(), QStringLiteral("Alfa"));
+  QCOMPARE(Store(w)->SelectedIndex(), 1);
+  QCOMPARE(NameField(w)->text(), QStringLiteral("Alfa"));
   QCOMPARE(Form3->Label1->text(), Discard);
 }
 
@@ -484,20 +510,20 @@ void TestMainWindow::searchSelectsAndEnterShows()
   TForm1 &w = p.w();
   w.show();
   QVERIFY(QTest::qWaitForWindowExposed(&w));
-  w._SZUKAJ->setFocus();
-  w._SZUKAJ->clear();
-  QTest::keyClicks(w._SZUKAJ, QStringLiteral("be"));
-  QCOMPARE(w._SZUKAJ->text(), QStringLiteral("BE"));
-  QCOMPARE(w.Store->SelectedIndex(), 1);
-  QCOMPARE(w._NAZWA->text(), QStringLiteral("Alfa"));
-  QTest::keyClick(w._SZUKAJ, Qt::Key_Return);
-  QCOMPARE(w._NAZWA->text(), QStringLiteral("Beta"));
+  SearchField(w)->setFocus();
+  SearchField(w)->clear();
+  QTest::keyClicks(SearchField(w), QStringLiteral("be"));
+  QCOMPARE(SearchField(w)->text(), QStringLiteral("BE"));
+  QCOMPARE(Store(w)->SelectedIndex(), 1);
+  QCOMPARE(NameField(w)->text(), QStringLiteral("Alfa"));
+  QTest::keyClick(SearchField(w), Qt::Key_Return);
+  QCOMPARE(NameField(w)->text(), QStringLiteral("Beta"));
 
   // Backspace to empty: its release selects the first name again.
-  QTest::keyClick(w._SZUKAJ, Qt::Key_Backspace);
-  QTest::keyClick(w._SZUKAJ, Qt::Key_Backspace);
-  QCOMPARE(w._SZUKAJ->text(), QString());
-  QCOMPARE(w.Store->SelectedIndex(), 0);
+  QTest::keyClick(SearchField(w), Qt::Key_Backspace);
+  QTest::keyClick(SearchField(w), Qt::Key_Backspace);
+  QCOMPARE(SearchField(w)->text(), QString());
+  QCOMPARE(Store(w)->SelectedIndex(), 0);
 }
 
 void TestMainWindow::counterMirrorsStore()
@@ -507,12 +533,12 @@ void TestMainWindow::counterMirrorsStore()
     many += "n" + QByteArray::number(100 + i) + "\xEC\r\n";
   Program p(many);
   TForm1 &w = p.w();
-  w.Store->SelectIndex(2);
-  QTRY_COMPARE(w._LICZNIK->text(), QStringLiteral("000003 / 000042"));
-  QCOMPARE(w.Index->text(), QStringLiteral("2"));
-  w.Store->SelectIndex(-1);
-  QTRY_COMPARE(w._LICZNIK->text(), QStringLiteral("000000 / 000042"));
-  QCOMPARE(w.Index->text(), QStringLiteral("-1"));
+  Store(w)->SelectIndex(2);
+  QTRY_COMPARE(Counter(w)->text(), QStringLiteral("000003 / 000042"));
+  QCOMPARE(IndexLabel(w)->text(), QStringLiteral("2"));
+  Store(w)->SelectIndex(-1);
+  QTRY_COMPARE(Counter(w)->text(), QStringLiteral("000000 / 000042"));
+  QCOMPARE(IndexLabel(w)->text(), QStringLiteral("-1"));
 }
 
 void TestMainWindow::menuOnEveryControl()
@@ -521,14 +547,14 @@ void TestMainWindow::menuOnEveryControl()
   TForm1 &w = p.w();
   int carriers = 0;
   for (QWidget *child : w.findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
-    if (child == w.Index || child == w.mode || child->isWindow())
+    if (child == IndexLabel(w) || child == ModeLabel(w) || child->isWindow())
       continue;
-    QCOMPARE(PopupMenu::of(child), w.PopupMenu1);
+    QCOMPARE(PopupMenu::of(child), Menu(w));
     ++carriers;
   }
   QCOMPARE(carriers, 23);
-  QCOMPARE(PopupMenu::of(w.Index), nullptr);
-  QCOMPARE(PopupMenu::of(w.mode), nullptr);
+  QCOMPARE(PopupMenu::of(IndexLabel(w)), nullptr);
+  QCOMPARE(PopupMenu::of(ModeLabel(w)), nullptr);
 }
 
 // The hidden items' shortcuts, typed in a field, run the window's handlers.
@@ -540,15 +566,15 @@ void TestMainWindow::shortcutsReachHandlers()
   w.activateWindow();
   QVERIFY(QTest::qWaitForWindowActive(&w));
 
-  QTest::keyClick(w._SZUKAJ, Qt::Key_A, Qt::ControlModifier);
-  QCOMPARE(w._TRESC->textCursor().selectedText(), QStringLiteral("first line\u2029second\u2029"));
+  QTest::keyClick(SearchField(w), Qt::Key_A, Qt::ControlModifier);
+  QCOMPARE(Memo(w)->textCursor().selectedText(), QStringLiteral("first line\u2029second\u2029"));
 
-  QTest::keyClick(w._SZUKAJ, Qt::Key_N, Qt::ControlModifier);
-  QCOMPARE(w._NAZWA->text(), QStringLiteral("Nienazwany"));
-  QCOMPARE(QApplication::focusWidget(), w._NAZWA);
+  QTest::keyClick(SearchField(w), Qt::Key_N, Qt::ControlModifier);
+  QCOMPARE(NameField(w)->text(), QStringLiteral("Nienazwany"));
+  QCOMPARE(QApplication::focusWidget(), NameField(w));
 
-  QTest::keyClicks(w._NAZWA, QStringLiteral("Delta"));
-  QTest::keyClick(w._NAZWA, Qt::Key_Z, Qt::ControlModifier);
+  QTest::keyClicks(NameField(w), QStringLiteral("Delta"));
+  QTest::keyClick(NameField(w), Qt::Key_Z, Qt::ControlModifier);
   QVERIFY(p.fileBytes().endsWith("Delta\xEC\r\n"));
 }
 
@@ -560,30 +586,30 @@ void TestMainWindow::editCommandsActOnMemo()
   w.show();
   w.activateWindow();
   QVERIFY(QTest::qWaitForWindowActive(&w));
-  QCOMPARE(QApplication::focusWidget(), w._SZUKAJ);
+  QCOMPARE(QApplication::focusWidget(), SearchField(w));
   const auto click = [](PictureButton *b) { QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(15, 15)); };
 
   QApplication::clipboard()->setText(QStringLiteral("untouched"));
-  click(w._KOPIUJ);  // nothing selected
+  click(Knob(w, "_KOPIUJ"));  // nothing selected
   QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("untouched"));
 
-  w.Zaznaczwszystko1Click();
-  QCOMPARE(w._TRESC->textCursor().selectedText(), QStringLiteral("first line\u2029second\u2029"));
-  QCOMPARE(QApplication::focusWidget(), w._SZUKAJ);
-  QVERIFY(!w.Store->TextModified());
+  QTest::keyClick(SearchField(w), Qt::Key_A, Qt::ControlModifier);  // Select all
+  QCOMPARE(Memo(w)->textCursor().selectedText(), QStringLiteral("first line\u2029second\u2029"));
+  QCOMPARE(QApplication::focusWidget(), SearchField(w));
+  QVERIFY(!Store(w)->TextModified());
 
-  click(w._KOPIUJ);
+  click(Knob(w, "_KOPIUJ"));
   QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("first line\nsecond\n"));
-  QVERIFY(!w.Store->TextModified());
+  QVERIFY(!Store(w)->TextModified());
 
-  click(w._WYTNIJ);
+  click(Knob(w, "_WYTNIJ"));
   QCOMPARE(memoText(w), QString());
-  QVERIFY(w.Store->TextModified());
+  QVERIFY(Store(w)->TextModified());
 
-  click(w._WKLEJ);
-  click(w._WKLEJ);
+  click(Knob(w, "_WKLEJ"));
+  click(Knob(w, "_WKLEJ"));
   QCOMPARE(memoText(w), QStringLiteral("first line\nsecond\nfirst line\nsecond\n"));
-  QCOMPARE(QApplication::focusWidget(), w._SZUKAJ);
+  QCOMPARE(QApplication::focusWidget(), SearchField(w));
 }
 
 void TestMainWindow::pictureButtonsPressAndRun()
@@ -592,9 +618,8 @@ void TestMainWindow::pictureButtonsPressAndRun()
   TForm1 &w = p.w();
   w.show();
   QVERIFY(QTest::qWaitForWindowExposed(&w));
-  const QList<PictureButton *> all = {w._NOWY, w._ZAPISZ, w._USUN, w._KOPIUJ, w._WYTNIJ,
-                                      w._WKLEJ, w._ABOUT, w._MINI, w._CLOSE};
-  for (PictureButton *b : all) {
+  for (const char *name : {"_NOWY", "_ZAPISZ", "_USUN", "_KOPIUJ", "_WYTNIJ", "_WKLEJ", "_ABOUT", "_MINI", "_CLOSE"}) {
+    PictureButton *b = Knob(w, name);
     QTest::mousePress(b, Qt::RightButton, {}, QPoint(10, 10));
     QCOMPARE(b->GlyphNum(), 1);
     QTest::mouseRelease(b, Qt::RightButton, {}, QPoint(10, 10));
@@ -603,33 +628,33 @@ void TestMainWindow::pictureButtonsPressAndRun()
 
   // New: the name field offers "Nienazwany" for typing over; the button shows pressed
   // while the question about the changed text is open.
-  w._TRESC->appendPlainText(QStringLiteral("x"));
+  Memo(w)->appendPlainText(QStringLiteral("x"));
   int glyphDuringQuestion = -1;
   whenModal([&](QWidget *modal) {
-    glyphDuringQuestion = w._NOWY->GlyphNum();
+    glyphDuringQuestion = Knob(w, "_NOWY")->GlyphNum();
     QTest::keyClick(modal, Qt::Key_T);
   });
-  QTest::mouseClick(w._NOWY, Qt::LeftButton, {}, QPoint(15, 15));
+  QTest::mouseClick(Knob(w, "_NOWY"), Qt::LeftButton, {}, QPoint(15, 15));
   QCOMPARE(glyphDuringQuestion, 1);
-  QCOMPARE(w._NOWY->GlyphNum(), 0);
-  QCOMPARE(w._NAZWA->text(), QStringLiteral("Nienazwany"));
-  QCOMPARE(w._NAZWA->selectedText(), QStringLiteral("Nienazwany"));
+  QCOMPARE(Knob(w, "_NOWY")->GlyphNum(), 0);
+  QCOMPARE(NameField(w)->text(), QStringLiteral("Nienazwany"));
+  QCOMPARE(NameField(w)->selectedText(), QStringLiteral("Nienazwany"));
   QCOMPARE(memoText(w), QString());
 
   // Save through the button writes the data file.
-  w._NAZWA->setText(QStringLiteral("Gamma"));
-  w._TRESC->setPlainText(QStringLiteral("g"));
-  QTest::mouseClick(w._ZAPISZ, Qt::LeftButton, {}, QPoint(15, 15));
+  NameField(w)->setText(QStringLiteral("Gamma"));
+  Memo(w)->setPlainText(QStringLiteral("g"));
+  QTest::mouseClick(Knob(w, "_ZAPISZ"), Qt::LeftButton, {}, QPoint(15, 15));
   QVERIFY(p.fileBytes().endsWith("Gamma\xEC" "g\xEC\r\n"));
-  QCOMPARE(w.Store->SelectedText(), QByteArray("Gamma"));
+  QCOMPARE(Store(w)->SelectedText(), QByteArray("Gamma"));
 
   // Delete asks about the selected entry.
   whenModal([](QWidget *modal) { QTest::keyClick(modal, Qt::Key_T); });
-  QTest::mouseClick(w._USUN, Qt::LeftButton, {}, QPoint(15, 15));
+  QTest::mouseClick(Knob(w, "_USUN"), Qt::LeftButton, {}, QPoint(15, 15));
   QCOMPARE(Form3->Label1->text(), QStringLiteral("Skasować \"Gamma\"?"));
   QVERIFY(!p.fileBytes().contains("Gamma"));
 
-  QTest::mouseClick(w._CLOSE, Qt::LeftButton, {}, QPoint(14, 14));
+  QTest::mouseClick(Knob(w, "_CLOSE"), Qt::LeftButton, {}, QPoint(14, 14));
   QVERIFY(!w.isVisible());
 }
 
@@ -654,7 +679,7 @@ void TestMainWindow::closeAsksAboutChanges()
   w.show();
   QVERIFY(QTest::qWaitForWindowExposed(&w));
   if (changed)
-    w._TRESC->appendPlainText(QStringLiteral("unsaved"));
+    Memo(w)->appendPlainText(QStringLiteral("unsaved"));
   bool asked = false;
   if (answer) {
     whenModal([&](QWidget *modal) {
@@ -737,14 +762,14 @@ void TestMainWindow::releaseSnaps()
     QApplication::sendEvent(s, &release);
   };
   w.move(7, 8);
-  click(w._TLO, Qt::LeftButton);
+  click(Control<QLabel>(w, "_TLO"), Qt::LeftButton);
   QCOMPARE(w.pos(), QPoint(0, 8));
   w.move(-40, 3);
-  click(w._LICZNIK, Qt::RightButton);
+  click(Counter(w), Qt::RightButton);
   QCOMPARE(w.pos(), QPoint(0, 0));
   // Releases elsewhere do not snap.
   w.move(5, 5);
-  click(w.Image8, Qt::LeftButton);
+  click(Control<QLabel>(w, "Image8"), Qt::LeftButton);
   QCOMPARE(w.pos(), QPoint(5, 5));
 }
 

@@ -1,4 +1,5 @@
 #include "cp1250.h"
+#include "entryrecord.h"
 #include "namelist.h"
 #include "twoparts.h"
 
@@ -18,6 +19,20 @@ QByteArray cp(const QString &text)
   return out;
 }
 
+// An entry's record as the store holds it: the list reads the name out of it.
+QByteArray record(const QByteArray &name)
+{
+  return name + EntryMark + "tre\x9c\xe6" + EntryMark;
+}
+
+QList<QByteArray> recordsOf(const QList<QByteArray> &names)
+{
+  QList<QByteArray> out;
+  for (const QByteArray &name : names)
+    out.append(record(name));
+  return out;
+}
+
 QList<QByteArray> cpList(const QStringList &texts)
 {
   QList<QByteArray> out;
@@ -25,6 +40,34 @@ QList<QByteArray> cpList(const QStringList &texts)
     out.append(cp(t));
   return out;
 }
+
+// The records of entries of these names in store order, and their name list, as the store
+// keeps them: a name added is a record appended, a name removed a record removed.
+class Entries {
+public:
+  explicit Entries(const QList<QByteArray> &names) { fill(names); }
+  explicit Entries(const QStringList &names) { fill(cpList(names)); }
+
+  void fill(const QList<QByteArray> &names)
+  {
+    records = RecordList(recordsOf(names));
+    list.fill(records);
+  }
+  void fill(const QStringList &names) { fill(cpList(names)); }
+  int add(const QString &name)
+  {
+    const QByteArray n = cp(name);
+    return list.add(n, records.append(record(n)));
+  }
+  void remove(int row)
+  {
+    records.remove(list.recordOf(row));
+    list.removeAt(row);
+  }
+
+  RecordList records;
+  NameList list{records};
+};
 
 QStringList shown(const NameList &list)
 {
@@ -74,11 +117,10 @@ void TestNameList::fillSorts()
 {
   QFETCH(QStringList, store);
   QFETCH(QStringList, listed);
-  NameList list;
-  QAbstractItemModelTester tester(&list);
-  list.fill(cpList({"old"}));
-  list.fill(cpList(store));
-  QCOMPARE(shown(list), listed);
+  Entries e(QStringList{"old"});
+  QAbstractItemModelTester tester(&e.list);
+  e.fill(store);
+  QCOMPARE(shown(e.list), listed);
 }
 
 // A long list is sorted in two halves at once and merged; equal names still keep store order
@@ -96,11 +138,10 @@ void TestNameList::longListSortsInHalves()
   std::iota(expected.begin(), expected.end(), NameList::Slot(0));
   std::stable_sort(expected.begin(), expected.end(),
                    [&](NameList::Slot a, NameList::Slot b) { return CollationCompare(names[a], names[b]) < 0; });
-  NameList list;
-  list.fill(names);
+  const Entries e(names);
   QList<NameList::Slot> listed;
-  for (int row = 0; row < list.count(); ++row)
-    listed.append(list.recordOf(row));
+  for (int row = 0; row < e.list.count(); ++row)
+    listed.append(e.list.recordOf(row));
   QCOMPARE(listed, expected);
 }
 
@@ -122,36 +163,34 @@ void TestNameList::addAtSortedPlace()
   QFETCH(QStringList, names);
   QFETCH(QString, added);
   QFETCH(int, row);
-  NameList list;
-  QAbstractItemModelTester tester(&list);
-  list.fill(cpList(names));
-  QSignalSpy inserted(&list, &QAbstractItemModel::rowsInserted);
-  QCOMPARE(list.add(cp(added)), row);
+  Entries e(names);
+  QAbstractItemModelTester tester(&e.list);
+  QSignalSpy inserted(&e.list, &QAbstractItemModel::rowsInserted);
+  QCOMPARE(e.add(added), row);
   QCOMPARE(inserted.size(), 1);
   QCOMPARE(inserted[0][1].toInt(), row);
-  QCOMPARE(list.text(row), cp(added));
-  QCOMPARE(list.count(), names.size() + 1);
+  QCOMPARE(e.list.text(row), cp(added));
+  QCOMPARE(e.list.count(), names.size() + 1);
 }
 
 void TestNameList::removeAt()
 {
-  NameList list;
-  QAbstractItemModelTester tester(&list);
-  list.fill(cpList({"a", "b", "c"}));
-  QSignalSpy removed(&list, &QAbstractItemModel::rowsRemoved);
-  list.removeAt(1);
-  QCOMPARE(shown(list), (QStringList{"a", "c"}));
+  Entries e(QStringList{"a", "b", "c"});
+  QAbstractItemModelTester tester(&e.list);
+  QSignalSpy removed(&e.list, &QAbstractItemModel::rowsRemoved);
+  e.remove(1);
+  QCOMPARE(shown(e.list), (QStringList{"a", "c"}));
   QCOMPARE(removed.size(), 1);
   QCOMPARE(removed[0][1].toInt(), 1);
-  list.removeAt(5);
-  list.removeAt(-1);
-  QCOMPARE(list.count(), 2);
+  e.list.removeAt(5);
+  e.list.removeAt(-1);
+  QCOMPARE(e.list.count(), 2);
 }
 
 void TestNameList::texts()
 {
-  NameList list;
-  list.fill(cpList({"ŁÓDŹ"}));
+  Entries e(QStringList{"ŁÓDŹ"});
+  const NameList &list = e.list;
   QCOMPARE(list.text(0), cp("ŁÓDŹ"));
   QCOMPARE(list.lowerText(0), cp("łódź"));
   QCOMPARE(list.data(list.index(0), Qt::DisplayRole).toString(), QStringLiteral("ŁÓDŹ"));
@@ -162,7 +201,7 @@ void TestNameList::texts()
   // Texts taken from the list keep their bytes when the list is filled again.
   const QByteArray name = list.text(0);
   const QByteArray lower = list.lowerText(0);
-  list.fill(cpList({"Źródło", "ŻABA"}));
+  e.fill(QStringList{"Źródło", "ŻABA"});
   QCOMPARE(name, cp("ŁÓDŹ"));
   QCOMPARE(lower, cp("łódź"));
   QCOMPARE(list.lowerText(1), cp("żaba"));
@@ -194,15 +233,14 @@ void TestNameList::findName()
   QFETCH(QString, name);
   QFETCH(int, row);
   QFETCH(bool, caseless);
-  NameList list;
-  list.fill(cpList(names));
-  QCOMPARE(list.findName(cp(name)), row);
-  QCOMPARE(list.hasNameIgnoringCase(cp(name)), caseless);
+  Entries e(names);
+  QCOMPARE(e.list.findName(cp(name)), row);
+  QCOMPARE(e.list.hasNameIgnoringCase(cp(name)), caseless);
   // The same after items came and went before and after it.
-  list.removeAt(list.add(cp("aaa")));
-  list.removeAt(list.add(cp("żżż")));
-  QCOMPARE(list.findName(cp(name)), row);
-  QCOMPARE(list.hasNameIgnoringCase(cp(name)), caseless);
+  e.remove(e.add("aaa"));
+  e.remove(e.add("żżż"));
+  QCOMPARE(e.list.findName(cp(name)), row);
+  QCOMPARE(e.list.hasNameIgnoringCase(cp(name)), caseless);
 }
 
 void TestNameList::findPrefix_data()
@@ -231,23 +269,21 @@ void TestNameList::findPrefix()
   QFETCH(QStringList, names);
   QFETCH(QString, prefix);
   QFETCH(int, row);
-  NameList list;
-  list.fill(cpList(names));
-  QCOMPARE(list.findPrefix(cp(prefix)), row);
+  const Entries e(names);
+  QCOMPARE(e.list.findPrefix(cp(prefix)), row);
 }
 
 void TestNameList::findPrefixAfterChanges()
 {
-  NameList list;
-  list.fill(cpList({"bbb", "ddd"}));
-  list.add(cp("aaa"));
-  list.add(cp("ccc"));
-  list.removeAt(1);  // bbb
-  QCOMPARE(shown(list), (QStringList{"aaa", "ccc", "ddd"}));
-  QCOMPARE(list.findPrefix("a"), 0);
-  QCOMPARE(list.findPrefix("c"), 1);
-  QCOMPARE(list.findPrefix("dd"), 2);
-  QCOMPARE(list.findPrefix("b"), -1);
+  Entries e(QStringList{"bbb", "ddd"});
+  e.add("aaa");
+  e.add("ccc");
+  e.remove(1);  // bbb
+  QCOMPARE(shown(e.list), (QStringList{"aaa", "ccc", "ddd"}));
+  QCOMPARE(e.list.findPrefix("a"), 0);
+  QCOMPARE(e.list.findPrefix("c"), 1);
+  QCOMPARE(e.list.findPrefix("dd"), 2);
+  QCOMPARE(e.list.findPrefix("b"), -1);
 }
 
 QTEST_GUILESS_MAIN(TestNameList)

@@ -22,7 +22,7 @@ const QString FileDialog = QStringLiteral("file dialog: Otwórz plik MP3");
 QString state(const TForm1 &w)
 {
   return QStringLiteral("file=%1 requested=%2 mode=%3 timer=%4")
-      .arg(QFileInfo(w.mp3FileName()).fileName(), w.playRequested() ? "yes" : "no", w.mode->text(),
+      .arg(QFileInfo(w.mp3FileName()).fileName(), w.playRequested() ? "yes" : "no", ModeLabel(w)->text(),
            w.timerEnabled() ? "on" : "off");
 }
 
@@ -102,8 +102,8 @@ void TestPlayback::commandsWithNoTrack()
   TForm1 &w = p.w();
   QVERIFY(p.show());
   Dialogs dialogs;
-  Press(w._SZUKAJ, Qt::Key_F7);
-  Press(w._SZUKAJ, Qt::Key_F8);
+  Press(SearchField(w), Qt::Key_F7);
+  Press(SearchField(w), Qt::Key_F8);
   QTest::qWait(50);
   QCOMPARE(dialogs.asked, QStringList{});
   QCOMPARE(state(w), "file= requested=no mode=stop timer=on");
@@ -116,7 +116,11 @@ void TestPlayback::theFileDialog()
   TForm1 &w = p.w();
   QVERIFY(p.show());
   const QString remembered = QDir(p.dirPath()).filePath(QStringLiteral("ostatni.mp3"));
-  w.OpenMP3.setFileName(remembered);
+  {
+    // A confirmed name is remembered, even of no file.
+    Dialogs first({}, {remembered});
+    Press(Memo(w), Qt::Key_F5);
+  }
   QString title, edited, folder;
   QStringList filters;
   bool typedNamesAllowed = false, ownDialog = false;
@@ -133,7 +137,7 @@ void TestPlayback::theFileDialog()
     if (auto *edit = files->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
       edited = edit->text();
   };
-  Press(w._TRESC, Qt::Key_F5);
+  Press(Memo(w), Qt::Key_F5);
   QCOMPARE(dialogs.asked, QStringList{FileDialog});
   QCOMPARE(title, QStringLiteral("Otwórz plik MP3"));
   QCOMPARE(filters, QStringList{QStringLiteral("Pliki MP3 (*.mp3)")});
@@ -142,7 +146,7 @@ void TestPlayback::theFileDialog()
   QCOMPARE(folder, QFileInfo(p.dirPath()).absoluteFilePath());
   QCOMPARE(edited, QStringLiteral("ostatni.mp3"));
   // Cancelled: nothing changes, the remembered name neither.
-  QCOMPARE(w.OpenMP3.fileName(), remembered);
+  QCOMPARE(w.openMP3().fileName(), remembered);
   QCOMPARE(state(w), "file= requested=no mode=stop timer=on");
 }
 
@@ -169,7 +173,7 @@ void TestPlayback::chosenNameThatIsNoFile()
   HeldPlay held;
   if (playing) {
     Dialogs open({}, {playingFile});
-    Press(w._SZUKAJ, Qt::Key_F5);
+    Press(SearchField(w), Qt::Key_F5);
     QCOMPARE(state(w), "file=gra.mp3 requested=yes mode=play timer=on");
   } else {
     held.end();
@@ -178,11 +182,11 @@ void TestPlayback::chosenNameThatIsNoFile()
   const QString path = typed.isEmpty() ? QString() : QDir(p.dirPath()).filePath(typed);
 
   Dialogs dialogs({}, typed.isEmpty() ? QStringList{} : QStringList{path});
-  Press(w._SZUKAJ, Qt::Key_F5);
+  Press(SearchField(w), Qt::Key_F5);
   QTest::qWait(50);
   QCOMPARE(dialogs.asked, QStringList{FileDialog});
   QCOMPARE(state(w), before);
-  QCOMPARE(w.OpenMP3.fileName(), typed.isEmpty() ? (playing ? playingFile : QString()) : path);
+  QCOMPARE(w.openMP3().fileName(), typed.isEmpty() ? (playing ? playingFile : QString()) : path);
 }
 
 // A file that fails at every start is told once; the loop ends there with the mode kept, and
@@ -196,7 +200,7 @@ void TestPlayback::failingFileToldOnceThenRetried()
   const QString path = writeFile(QDir(p.dirPath()).filePath(QStringLiteral("zepsuty.mp3")));
   Dialogs dialogs({}, {path});
 
-  Press(w._SZUKAJ, Qt::Key_F5);
+  Press(SearchField(w), Qt::Key_F5);
   QTRY_COMPARE(errorsIn(dialogs.asked).size(), 1);
   QTest::qWait(200);
   QCOMPARE(dialogs.asked.size(), 2);
@@ -206,13 +210,13 @@ void TestPlayback::failingFileToldOnceThenRetried()
            qPrintable(dialogs.asked.back()));
   QCOMPARE(state(w), "file=zepsuty.mp3 requested=no mode=play timer=on");
 
-  Press(w._SZUKAJ, Qt::Key_F7);
+  Press(SearchField(w), Qt::Key_F7);
   QTRY_COMPARE(errorsIn(dialogs.asked).size(), 2);
   QTest::qWait(200);
   QCOMPARE(errorsIn(dialogs.asked).size(), 2);
   QCOMPARE(state(w), "file=zepsuty.mp3 requested=no mode=play timer=on");
   // Nothing to stop.
-  Press(w._SZUKAJ, Qt::Key_F8);
+  Press(SearchField(w), Qt::Key_F8);
   QCOMPARE(state(w), "file=zepsuty.mp3 requested=no mode=play timer=on");
 }
 
@@ -227,37 +231,37 @@ void TestPlayback::transitions()
   HeldPlay held;
   Dialogs dialogs({}, {first, first, second});
 
-  Press(w._SZUKAJ, Qt::Key_F5);
+  Press(SearchField(w), Qt::Key_F5);
   QCOMPARE(state(w), "file=pierwszy.mp3 requested=yes mode=play timer=on");
   QCOMPARE(QByteArray(Player::request().FileName), QFile::encodeName(first));
 
   // F7 while playing starts nothing new and leaves the running play's file alone.
   const char *buffer = Player::request().FileName;
-  Press(w._SZUKAJ, Qt::Key_F7);
+  Press(SearchField(w), Qt::Key_F7);
   QCOMPARE(Player::request().FileName, buffer);
   QCOMPARE(state(w), "file=pierwszy.mp3 requested=yes mode=play timer=on");
 
   // The playing file chosen again: stopped, prepared and started again.
-  Press(w._SZUKAJ, Qt::Key_F5);
+  Press(SearchField(w), Qt::Key_F5);
   QCOMPARE(state(w), "file=pierwszy.mp3 requested=yes mode=play timer=on");
 
   // Another file while playing.
-  Press(w._SZUKAJ, Qt::Key_F5);
+  Press(SearchField(w), Qt::Key_F5);
   QCOMPARE(state(w), "file=drugi.mp3 requested=yes mode=play timer=on");
   QCOMPARE(QByteArray(Player::request().FileName), QFile::encodeName(second));
 
-  Press(w._SZUKAJ, Qt::Key_F8);
+  Press(SearchField(w), Qt::Key_F8);
   QCOMPARE(state(w), "file=drugi.mp3 requested=no mode=stop timer=off");
-  Press(w._SZUKAJ, Qt::Key_F8);
+  Press(SearchField(w), Qt::Key_F8);
   QCOMPARE(state(w), "file=drugi.mp3 requested=no mode=stop timer=off");
 
   // Stopped, then F7: playing again.
-  Press(w._SZUKAJ, Qt::Key_F7);
+  Press(SearchField(w), Qt::Key_F7);
   QCOMPARE(state(w), "file=drugi.mp3 requested=yes mode=play timer=on");
 
   // F8 between two plays: nothing to wait for, and no restart follows.
   held.end();
-  Press(w._SZUKAJ, Qt::Key_F8);
+  Press(SearchField(w), Qt::Key_F8);
   QCOMPARE(state(w), "file=drugi.mp3 requested=no mode=stop timer=off");
   ClickItem(w, QStringLiteral("Beta"));
   QTest::qWait(50);
@@ -267,7 +271,7 @@ void TestPlayback::transitions()
   // Between plays, the next tick starts the file again: a real play of it, which fails (no
   // MP3 inside), is told once and ends the loop.
   Player::request().Busy.store(1);
-  Press(w._SZUKAJ, Qt::Key_F7);
+  Press(SearchField(w), Qt::Key_F7);
   QCOMPARE(state(w), "file=drugi.mp3 requested=yes mode=play timer=on");
   Player::request().ErrorCode.store(0);
   held.end();
@@ -300,7 +304,7 @@ void TestPlayback::codeAtAPlaysEnd()
   const QString path = writeFile(QDir(p.dirPath()).filePath(QStringLiteral("a.mp3")));
   HeldPlay held;
   Dialogs dialogs({}, {path});
-  Press(w._SZUKAJ, Qt::Key_F5);
+  Press(SearchField(w), Qt::Key_F5);
   QCOMPARE(state(w), "file=a.mp3 requested=yes mode=play timer=on");
 
   // The play ends with the code; a selection change makes the timer tick.
@@ -339,18 +343,18 @@ void TestPlayback::startWithNoThread()
   HeldPlay held;
   Dialogs dialogs({}, {path});
   if (when != QLatin1String("F5")) {
-    Press(w._SZUKAJ, Qt::Key_F5);
+    Press(SearchField(w), Qt::Key_F5);
     if (when == QLatin1String("F7"))
-      Press(w._SZUKAJ, Qt::Key_F8);
+      Press(SearchField(w), Qt::Key_F8);
   }
   held.end();
   Player::request().ErrorCode.store(0);
   starts.fail = true;
 
   if (when == QLatin1String("F5"))
-    Press(w._SZUKAJ, Qt::Key_F5);
+    Press(SearchField(w), Qt::Key_F5);
   else if (when == QLatin1String("F7"))
-    Press(w._SZUKAJ, Qt::Key_F7);
+    Press(SearchField(w), Qt::Key_F7);
   else
     ClickItem(w, QStringLiteral("Beta"));  // the play has ended; the tick restarts it
   QTRY_COMPARE(errorsIn(dialogs.asked), QStringList{"error: Error: Unknown error in call to DLL library"});
@@ -369,20 +373,20 @@ void TestPlayback::counterPausesWithTheMusic()
   const QString path = writeFile(QDir(p.dirPath()).filePath(QStringLiteral("a.mp3")));
   HeldPlay held;
   Dialogs dialogs({}, {path});
-  Press(w._SZUKAJ, Qt::Key_F5);
-  QTRY_COMPARE_WITH_TIMEOUT(w._LICZNIK->text(), QStringLiteral("000001 / 000003"), TimerWait);
-  Press(w._SZUKAJ, Qt::Key_F8);
+  Press(SearchField(w), Qt::Key_F5);
+  QTRY_COMPARE_WITH_TIMEOUT(Counter(w)->text(), QStringLiteral("000001 / 000003"), TimerWait);
+  Press(SearchField(w), Qt::Key_F8);
   QVERIFY(!w.timerEnabled());
 
   ClickItem(w, QStringLiteral("Gamma"));
   QCOMPARE(SelectedName(w), QStringLiteral("Gamma"));
   QTest::qWait(100);
-  QCOMPARE(w._LICZNIK->text(), QStringLiteral("000001 / 000003"));
-  QCOMPARE(w.Index->text(), QStringLiteral("0"));
+  QCOMPARE(Counter(w)->text(), QStringLiteral("000001 / 000003"));
+  QCOMPARE(IndexLabel(w)->text(), QStringLiteral("0"));
 
-  Press(w._SZUKAJ, Qt::Key_F7);
-  QTRY_COMPARE_WITH_TIMEOUT(w._LICZNIK->text(), QStringLiteral("000003 / 000003"), TimerWait);
-  QCOMPARE(w.Index->text(), QStringLiteral("2"));
+  Press(SearchField(w), Qt::Key_F7);
+  QTRY_COMPARE_WITH_TIMEOUT(Counter(w)->text(), QStringLiteral("000003 / 000003"), TimerWait);
+  QCOMPARE(IndexLabel(w)->text(), QStringLiteral("2"));
 }
 
 // Enabled but not ticking while there is nothing to do; a change wakes it.
@@ -391,13 +395,13 @@ void TestPlayback::timerSleepsWhenIdle()
   Program p(ThreeEntries);
   TForm1 &w = p.w();
   QVERIFY(p.show());
-  QTRY_COMPARE_WITH_TIMEOUT(w._LICZNIK->text(), QStringLiteral("000001 / 000003"), TimerWait);
-  QTRY_VERIFY(!w.Timer1->isActive());
+  QTRY_COMPARE_WITH_TIMEOUT(Counter(w)->text(), QStringLiteral("000001 / 000003"), TimerWait);
+  QTRY_VERIFY(!Timer1(w)->isActive());
   QVERIFY(w.timerEnabled());
 
   ClickItem(w, QStringLiteral("Beta"));
-  QTRY_COMPARE_WITH_TIMEOUT(w._LICZNIK->text(), QStringLiteral("000002 / 000003"), TimerWait);
-  QTRY_VERIFY(!w.Timer1->isActive());
+  QTRY_COMPARE_WITH_TIMEOUT(Counter(w)->text(), QStringLiteral("000002 / 000003"), TimerWait);
+  QTRY_VERIFY(!Timer1(w)->isActive());
 }
 
 void TestPlayback::close_data()
@@ -432,12 +436,12 @@ void TestPlayback::close()
   HeldPlay held;
   if (music != QLatin1String("none")) {
     Dialogs open({}, {path});
-    Press(w._SZUKAJ, Qt::Key_F5);
+    Press(SearchField(w), Qt::Key_F5);
     if (music == QLatin1String("stopped"))
-      Press(w._SZUKAJ, Qt::Key_F8);
+      Press(SearchField(w), Qt::Key_F8);
   }
   if (changed)
-    w._TRESC->appendPlainText(QStringLiteral("niezapisane"));
+    Memo(w)->appendPlainText(QStringLiteral("niezapisane"));
 
   Dialogs dialogs(answer < 0 ? QList<Dialogs::Reply>{} : QList<Dialogs::Reply>{Dialogs::Reply(answer)});
   w.close();
@@ -445,7 +449,7 @@ void TestPlayback::close()
   QCOMPARE(!w.isVisible(), closes);
   QCOMPARE(state(w), after);
   if (!closes)
-    QVERIFY(w._TRESC->toPlainText().endsWith(QStringLiteral("niezapisane")));
+    QVERIFY(Memo(w)->toPlainText().endsWith(QStringLiteral("niezapisane")));
 }
 
 // With a sound server and a real MP3: the music plays on until F8, which returns with the
@@ -468,14 +472,14 @@ void TestPlayback::realPlayUntilStopped()
     qInfo("the sound is not heard: %s", why.c_str());
   Dialogs dialogs({}, {tone});
   take.markStart();
-  Press(w._SZUKAJ, Qt::Key_F5);
+  Press(SearchField(w), Qt::Key_F5);
   QTest::qWait(500);
   QCOMPARE(errorsIn(dialogs.asked), QStringList{});
   QCOMPARE(state(w), "file=" + QFileInfo(tone).fileName() + " requested=yes mode=play timer=on");
   if (heard)
     QVERIFY2(take.waitForSound(std::chrono::minutes(1)), "nothing sounded");
   const auto stopped = SinkRecording::Clock::now();
-  Press(w._SZUKAJ, Qt::Key_F8);
+  Press(SearchField(w), Qt::Key_F8);
   QCOMPARE(Player::request().Busy.load(), 0);
   QCOMPARE(state(w), "file=" + QFileInfo(tone).fileName() + " requested=no mode=stop timer=off");
   if (!heard)

@@ -86,7 +86,7 @@ void TestPolishDialogs::dialogSpeaksPolish()
     dialog->reject();
   };
   if (key != Qt::Key_unknown)
-    Press(p.w()._SZUKAJ, key);
+    Press(SearchField(p.w()), key);
   else
     QVERIFY(QMetaObject::invokeMethod(&p.w(), handler.toLatin1().constData()));
   QCOMPARE(dialogs.asked.size(), 1);

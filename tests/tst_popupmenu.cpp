@@ -113,20 +113,6 @@ QWidget *widgetNamed(QWidget *in, const QString &name) {
   return name == in->objectName() ? in : in->findChild<QWidget *>(name);
 }
 
-// An item by its place in the menu, "6" or "6.3".
-const MenuItem *itemAt(const std::vector<MenuItem> &items, const QString &place) {
-  const MenuItem *m = nullptr;
-  const std::vector<MenuItem> *level = &items;
-  for (const QString &n : place.split('.')) {
-    const int i = n.toInt() - 1;
-    if (i < 0 || i >= int(level->size()))
-      return nullptr;
-    m = &(*level)[i];
-    level = &m->items;
-  }
-  return m;
-}
-
 QStringList names(const std::vector<const MenuItem *> &chain) {
   QStringList out;
   for (const MenuItem *m : chain)
@@ -174,58 +160,38 @@ private slots:
     w = nullptr;
   }
 
-  void items_data() {
-    QTest::addColumn<QString>("place");
-    QTest::addColumn<QString>("name");
+  // Each item the menu shows, chosen, runs its own command; a sub-item's caption follows its
+  // parent's after a "/". The hidden items run by their keys (shortcutRunsFromEachField).
+  void eachShownItemRunsItsCommand_data() {
     QTest::addColumn<QString>("caption");
-    QTest::addColumn<int>("shortCut");
-    QTest::addColumn<bool>("shown");
     QTest::addColumn<QString>("handler");
-    auto row = [](const char *place, const char *name, const char *caption, int sc, bool shown,
-                  const char *handler) {
-      QTest::newRow(place) << place << name << QString::fromUtf8(caption) << sc << shown << handler;
-    };
-    row("1", "OtwrzplikMP31", "Otwórz plik MP3", 116, true, "OtwrzplikMP31Click");
-    row("2", "N1", "-", 0, true, "");
-    row("3", "Odtwarzaj1", "Odtwarzaj", 118, true, "Odtwarzaj1Click");
-    row("4", "Zatrzymaj1", "Zatrzymaj", 119, true, "Zatrzymaj1Click");
-    row("5", "N4", "-", 0, true, "");
-    row("6", "Zmieczcionk2", "Zmień czcionkę", 0, true, "");
-    row("6.1", "tekstu1", "tekstu", 0, true, "Zmieczcionk1Click");
-    row("6.2", "listy1", "listy", 0, true, "Zmienczcionklisty1Click");
-    row("6.3", "pltekstowych1", "pól tekstowych", 0, true, "Zmieczcionkpltekstowych1Click");
-    row("6.4", "wywietlaczy1", "wyświetlaczy", 0, true, "Zmieczcionkwywietlaczy1Click");
-    row("7", "Zmiekolorta1", "Zmień kolor tła", 0, true, "Zmiekolorta1Click");
-    row("8", "N2", "-", 0, false, "");
-    row("9", "Nowy1", "Nowy", 16462, false, "_NOWYClick");
-    row("10", "Zapisz1", "Zapisz", 16474, false, "_ZAPISZClick");
-    row("11", "Usu1", "Usuń", 16469, false, "_USUNClick");
-    row("12", "Zaznaczwszystko1", "Zaznacz wszystko", 16449, false, "Zaznaczwszystko1Click");
-    row("13", "N3", "-", 0, false, "");
-    row("14", "Pomoc1", "Pomoc", 112, false, "Pomoc1Click");
+    QTest::newRow("open") << QString::fromUtf8("Otwórz plik MP3") << "OtwrzplikMP31Click";
+    QTest::newRow("play") << "Odtwarzaj" << "Odtwarzaj1Click";
+    QTest::newRow("stop") << "Zatrzymaj" << "Zatrzymaj1Click";
+    QTest::newRow("memo font") << QString::fromUtf8("Zmień czcionkę/tekstu") << "Zmieczcionk1Click";
+    QTest::newRow("list font") << QString::fromUtf8("Zmień czcionkę/listy") << "Zmienczcionklisty1Click";
+    QTest::newRow("fields' font") << QString::fromUtf8("Zmień czcionkę/pól tekstowych")
+                                  << "Zmieczcionkpltekstowych1Click";
+    QTest::newRow("displays' font") << QString::fromUtf8("Zmień czcionkę/wyświetlaczy")
+                                    << "Zmieczcionkwywietlaczy1Click";
+    QTest::newRow("colour") << QString::fromUtf8("Zmień kolor tła") << "Zmiekolorta1Click";
   }
-  void items() {
-    QFETCH(QString, place);
-    QFETCH(QString, name);
+  void eachShownItemRunsItsCommand() {
     QFETCH(QString, caption);
-    QFETCH(int, shortCut);
-    QFETCH(bool, shown);
     QFETCH(QString, handler);
-    const std::vector<MenuItem> &all = w->menu->items();
-    QCOMPARE(all.size(), size_t(14));
-    QCOMPARE(itemAt(all, "6")->items.size(), size_t(4));
-    const MenuItem *m = itemAt(all, place);
-    QVERIFY(m);
-    QCOMPARE(m->name, name);
-    QCOMPARE(m->caption, caption);
-    QCOMPARE(m->shortCut, shortCut);
-    QCOMPARE(m->shown, shown);
-    QVERIFY(m->enabled);
-    QCOMPARE(bool(m->onClick), !handler.isEmpty());
-    if (m->onClick) {
-      m->onClick();
-      QCOMPARE(w->runs(), QStringList{"run " + handler});
+    const QMenu *menu = w->menu->menu();
+    QAction *chosen = nullptr;
+    for (const QString &part : caption.split('/')) {
+      chosen = nullptr;
+      for (QAction *a : menu->actions())
+        if (a->text().section('\t', 0, 0) == part)
+          chosen = a;
+      QVERIFY2(chosen, qPrintable(part));
+      QVERIFY(chosen->isEnabled());
+      menu = chosen->menu();
     }
+    chosen->trigger();
+    QTRY_COMPARE(w->runs(), QStringList{"run " + handler});
   }
 
   void menuShowsShownItemsOnly() {

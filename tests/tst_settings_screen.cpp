@@ -35,7 +35,7 @@ void TestSettingsScreen::firstRunClosedWithTheCloseButton()
   QTest::qWait(300);  // the window manager places it
   QTRY_COMPARE(p.w().pos(), QPoint(197, 179));
   Modals modals;
-  Click(p.w()._CLOSE);
+  Click(Knob(p.w(), "_CLOSE"));
   QTRY_VERIFY(!p.w().isVisible());
   QCOMPARE(modals.seen, QStringList());
   QCOMPARE(IniBytes(p), FirstRunFile);
@@ -48,7 +48,7 @@ void TestSettingsScreen::nextRunWhereItWasLeft()
   QVERIFY(p.show());
   QTest::qWait(300);
   QTRY_COMPARE(p.w().pos(), QPoint(300, 200));
-  Click(p.w()._CLOSE);
+  Click(Knob(p.w(), "_CLOSE"));
   QTRY_VERIFY(!p.w().isVisible());
   QCOMPARE(IniValue(p, "NormPos"), QByteArray("300,200,930,610"));
 }

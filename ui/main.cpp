@@ -19,13 +19,11 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QFileInfo>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QMessageBox>
 #include <QTimer>
 
-#include <exception>
 #include <utility>
 
 TForm1 *Form1 = nullptr;
@@ -105,6 +103,7 @@ TForm1::TForm1(const QString &programDir, QWidget *parent, Player::ThreadStarter
   // Timer1 has work only when the counter may differ or a play has ended; between those an
   // idle program sleeps instead of waking 500 times a second.
   Timer1 = new QTimer(this);
+  Timer1->setObjectName(QStringLiteral("Timer1"));
   Timer1->setInterval(TimerInterval);
   Timer1->setSingleShot(true);
   connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
@@ -281,6 +280,7 @@ void TForm1::createPopupMenu()
   c.Zaznaczwszystko1Click = [this] { Zaznaczwszystko1Click(); };
   c.Pomoc1Click = [this] { Pomoc1Click(); };
   PopupMenu1 = new PopupMenu(PopupMenu1Items(c), this);
+  PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
   // About and Minimise have a picture button only; these keys are their keyboard road.
   PopupMenu1->setKeyCommands({{0x4070 /* Ctrl+F1 */, [this] { _ABOUTClick(); }},
                               {0x8078 /* Alt+F9 */, [this] { _MINIClick(); }}});
@@ -415,31 +415,6 @@ void TForm1::_CLOSEClick()
   close();
 }
 
-void TForm1::OtwrzplikMP31Click()
-{
-  const QString remembered = OpenMP3.fileName();
-  if (!OpenMP3.Execute(this) || refuseUnstorableMusic(remembered))
-    return;
-  // A folder, or a typed name of nothing, leaves the music as it is.
-  if (!QFileInfo(OpenMP3.fileName()).isFile())
-    return;
-  if (PlayRequested)
-    StopPlayback();
-  Mp3FileName = OpenMP3.fileName();
-  PrepareTrack();
-  StartPlayback();
-}
-
-void TForm1::Odtwarzaj1Click()
-{
-  StartPlayback();
-}
-
-void TForm1::Zatrzymaj1Click()
-{
-  StopPlayback();
-}
-
 void TForm1::Pomoc1Click()
 {
   ShellOpen(HelpPageUrl(HelpDir));
@@ -471,78 +446,6 @@ void TForm1::_SZUKAJKeyPress(QChar key)
 void TForm1::_TRESCChange()
 {
   Store->TextChanged();
-}
-
-void TForm1::Timer1Timer()
-{
-  Store->UpdateCounter();
-  if (!PlayRequested || Player::request().Busy.load(std::memory_order_acquire))
-    return;
-  // A play that failed is told once and ends the loop: a file that fails at every start
-  // would otherwise bring the box back at every restart.
-  if (const int code = Player::request().ErrorCode.load(); code > 0) {
-    PlayRequested = false;
-    PlayerState.PlayerReportError(code);
-    return;
-  }
-  StartPlayback();
-}
-
-void TForm1::enableTimer1(bool enabled)
-{
-  timer1Enabled = enabled;
-  if (enabled)
-    armTimer1();
-  else
-    Timer1->stop();
-}
-
-void TForm1::armTimer1()
-{
-  if (timer1Enabled && !Timer1->isActive())
-    Timer1->start();
-}
-
-// --- playback
-
-void TForm1::PrepareTrack()
-{
-  mode->setText(QStringLiteral("stop"));
-  Player::request().Position.store(0);
-  PlayerState.PlayerSetFile(Mp3FileName, 0, 0);
-  PlayerState.PlayerGetTime();
-}
-
-void TForm1::StartPlayback()
-{
-  if (Mp3FileName.isEmpty())
-    return;
-  // Cleared first, so no tick restarts the music while a box of the start is open.
-  PlayRequested = false;
-  bool started = false;
-  try {
-    started = PlayerState.PlayerStart(Mp3FileName, 0, 0);
-    if (started) {
-      PlayRequested = true;
-      mode->setText(QStringLiteral("play"));
-      enableTimer1(true);
-    }
-  } catch (const std::exception &) {
-    PlayRequested = false;
-    started = false;
-  }
-  if (!started)
-    ShowPlayerError(QStringLiteral("Unknown error in call to DLL library"));
-}
-
-void TForm1::StopPlayback()
-{
-  if (!PlayRequested)
-    return;
-  enableTimer1(false);
-  PlayerState.PlayerStop();
-  PlayRequested = false;
-  mode->setText(QStringLiteral("stop"));
 }
 
 // --- the store's view

@@ -38,6 +38,116 @@ public:
                   Player::ThreadStarter startThread = Player::StartThread);
   ~TForm1() override;
 
+  // The controls are found by their object names (the component names), Timer1 and
+  // PopupMenu1 too; what no control shows is read here.
+  bool playRequested() const { return PlayRequested; }
+  QString mp3FileName() const { return Mp3FileName; }
+  // Timer1 as the program sees it: enabled from start, disabled by a stop, enabled by a start.
+  bool timerEnabled() const { return timer1Enabled; }
+  const QString &DataFilePath() const;
+  const OpenDialog &openMP3() const { return OpenMP3; }
+  // The colour dialog's custom-colour list, "ColorA=…" to "ColorP=…", as the settings file has it.
+  const QStringList &customColors() const { return CustomColors; }
+  // Whether the settings file has been written since the window was first shown.
+  bool saved() const { return Saved; }
+  // Where a button was last pressed on a drag surface, in that surface's coordinates.
+  QPoint DragOrigin() const;
+
+  void setVisible(bool visible) override;
+
+public slots:
+  // The desktop session ends: only the save runs.
+  void StorCommitData();
+
+  // Drag surfaces (_TLO, _LOGO, _LICZNIK); positions in the pressed surface's coordinates.
+  void _TLOMouseDown(QPoint pos);
+  void _TLOMouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers, QPoint pos);
+  void _TLOMouseUp();
+
+  // The commands, as the picture buttons, the menu and the shortcuts run them.
+  void _NOWYClick();
+  void _ZAPISZClick();
+  void _USUNClick();
+  void _KOPIUJClick();
+  void _WYTNIJClick();
+  void _WKLEJClick();
+  void Zaznaczwszystko1Click();
+  void _ABOUTClick();
+  void _MINIClick();
+  void _CLOSEClick();
+
+  void OtwrzplikMP31Click();
+  void Odtwarzaj1Click();
+  void Zatrzymaj1Click();
+  void Zmieczcionk1Click();
+  void Zmienczcionklisty1Click();
+  void Zmieczcionkpltekstowych1Click();
+  void Zmieczcionkwywietlaczy1Click();
+  void Zmiekolorta1Click();
+  void Pomoc1Click();
+
+protected:
+  void closeEvent(QCloseEvent *event) override;
+
+private slots:
+  void FormCreate();
+  void FormClose(QCloseEvent *event);
+
+  void SaveSettings();
+  void RestoreSettings();
+  // False when the remembered position was not a number (the error was shown).
+  bool StorRestorePlacement(QObject *sender);
+
+  // Pressed look of all nine picture buttons.
+  void _NOWYMouseDown(PictureButton *sender);
+  void _NOWYMouseUp(PictureButton *sender);
+
+  void _LISTAMouseDown(Qt::MouseButton button);
+  void _LISTAKeyPress(QChar key);
+  void _SZUKAJKeyUp();
+  void _SZUKAJKeyPress(QChar key);
+  void _TRESCChange();
+  void Timer1Timer();
+
+  void PrepareTrack();
+  void StartPlayback();
+  void StopPlayback();
+
+private:
+  // EntryView: the store's road to the fields and dialogs.
+  QString nameText() const override;
+  void setNameText(const QString &text) override;
+  void selectNameForTyping() override;
+  QStringList memoLines() const override;
+  void setMemoLines(const QStringList &lines) override;
+  void clearMemo() override;
+  int askYesNo(const QString &text) override;
+  int showMessageBox(const QString &text) override;
+  void showError(const QString &message) override;
+
+  void attachStor();
+  void restorePlayback();
+  // A chosen music file whose path the settings file cannot hold is refused with a message,
+  // and the dialog keeps the name it had; true when refused.
+  bool refuseUnstorableMusic(const QString &remembered);
+  QWidget *storedField(const QString &component) const;
+  QString storedText(const QString &component) const;
+  void setStoredText(const QString &component, const QString &text);
+  StoredValues storedValues() const;
+  void setStoredValues(const StoredValues &values);
+  // A field's font and background colour as the settings file writes them.
+  StoredFont fieldFont(const QWidget *field) const;
+  ColorNumber fieldColor(const QWidget *field) const;
+  void setFieldFont(QWidget *field, const StoredFont &font);
+  void setFieldColor(QWidget *field, ColorNumber color);
+  void runFontCommand(QWidget *source, const QList<QWidget *> &targets);
+
+  void createControls();
+  void connectStore();
+  void createPopupMenu();
+  void enableTimer1(bool enabled);
+  void armTimer1();
+
   // Controls, from bottom to top.
   QLabel *_TLO;
   PictureButton *_NOWY;
@@ -70,121 +180,19 @@ public:
   EntryStore *Store;
   OpenDialog OpenMP3{QStringLiteral("Pliki MP3 (*.mp3)"), QStringLiteral("Otwórz plik MP3")};
 
-  // Playback state.
-  bool playRequested() const { return PlayRequested; }
-  QString mp3FileName() const { return Mp3FileName; }
-  // Timer1 as the program sees it: enabled from start, disabled by a stop, enabled by a start.
-  bool timerEnabled() const { return timer1Enabled; }
-
   QString ProgramDir;  // the folder of the user's files (folders.h)
   QString HelpDir;     // the folder of the help page
-  const QString &DataFilePath() const;
-  // Where a button was last pressed on a drag surface, in that surface's coordinates.
-  QPoint DragOrigin() const;
-
-  // The settings store Stor (mainsettings.cpp).
-  QString IniFileName;
-  QStringList CustomColors;  // the colour dialog's custom-colour list, "ColorA=…" to "ColorP=…"
-  bool restored() const { return Restored; }
-  bool saved() const { return Saved; }
-  void setVisible(bool visible) override;
-  // A field's font and background colour as the settings file writes them.
-  StoredFont fieldFont(const QWidget *field) const;
-  ColorNumber fieldColor(const QWidget *field) const;
-
-  // EntryView
-  QString nameText() const override;
-  void setNameText(const QString &text) override;
-  void selectNameForTyping() override;
-  QStringList memoLines() const override;
-  void setMemoLines(const QStringList &lines) override;
-  void clearMemo() override;
-  int askYesNo(const QString &text) override;
-  int showMessageBox(const QString &text) override;
-  void showError(const QString &message) override;
-
-public slots:
-  void FormCreate();
-  void FormClose(QCloseEvent *event);
-
-  void SaveSettings();
-  void RestoreSettings();
-  // False when the remembered position was not a number (the error was shown).
-  bool StorRestorePlacement(QObject *sender);
-  // The desktop session ends: only the save runs.
-  void StorCommitData();
-
-  // Drag surfaces (_TLO, _LOGO, _LICZNIK); positions in the pressed surface's coordinates.
-  void _TLOMouseDown(QPoint pos);
-  void _TLOMouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers, QPoint pos);
-  void _TLOMouseUp();
-
-  // Pressed look of all nine picture buttons.
-  void _NOWYMouseDown(PictureButton *sender);
-  void _NOWYMouseUp(PictureButton *sender);
-
-  void _NOWYClick();
-  void _ZAPISZClick();
-  void _USUNClick();
-  void _KOPIUJClick();
-  void _WYTNIJClick();
-  void _WKLEJClick();
-  void Zaznaczwszystko1Click();
-  void _ABOUTClick();
-  void _MINIClick();
-  void _CLOSEClick();
-
-  void OtwrzplikMP31Click();
-  void Odtwarzaj1Click();
-  void Zatrzymaj1Click();
-  void Zmieczcionk1Click();
-  void Zmienczcionklisty1Click();
-  void Zmieczcionkpltekstowych1Click();
-  void Zmieczcionkwywietlaczy1Click();
-  void Zmiekolorta1Click();
-  void Pomoc1Click();
-
-  void _LISTAMouseDown(Qt::MouseButton button);
-  void _LISTAKeyPress(QChar key);
-  void _SZUKAJKeyUp();
-  void _SZUKAJKeyPress(QChar key);
-  void _TRESCChange();
-  void Timer1Timer();
-
-  void PrepareTrack();
-  void StartPlayback();
-  void StopPlayback();
-
-protected:
-  void closeEvent(QCloseEvent *event) override;
-
-private:
-  void attachStor();
-  void restorePlayback();
-  // A chosen music file whose path the settings file cannot hold is refused with a message,
-  // and the dialog keeps the name it had; true when refused.
-  bool refuseUnstorableMusic(const QString &remembered);
-  QWidget *storedField(const QString &component) const;
-  QString storedText(const QString &component) const;
-  void setStoredText(const QString &component, const QString &text);
-  StoredValues storedValues() const;
-  void setStoredValues(const StoredValues &values);
-  void setFieldFont(QWidget *field, const StoredFont &font);
-  void setFieldColor(QWidget *field, ColorNumber color);
-  void runFontCommand(QWidget *source, const QList<QWidget *> &targets);
-
-  void createControls();
-  void connectStore();
-  void createPopupMenu();
-  void enableTimer1(bool enabled);
-  void armTimer1();
-
   SkinDrag *drag = nullptr;  // by _TLO, _LOGO and _LICZNIK
+
+  // Playback state.
   bool PlayRequested = false;
   QString Mp3FileName;
   Player PlayerState;
   bool timer1Enabled = true;
 
+  // The settings store Stor (mainsettings.cpp).
+  QString IniFileName;
+  QStringList CustomColors;
   bool Restored = false;
   bool Saved = false;
   QPoint maxPosition{-1, -1};  // the placement record's, as the restore leaves it

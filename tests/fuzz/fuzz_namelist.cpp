@@ -1,6 +1,6 @@
-// The name list filled from an arbitrary data file: it holds exactly the records' names, sorted
-// as CollationCompare orders them, adds a name at its sorted place, and prefix search finds the
-// first match.
+// The name list filled from the records of an arbitrary data file: it holds exactly the records'
+// names, sorted as CollationCompare orders them, adds a new record's name at its sorted place,
+// and prefix search finds the first match.
 #include "cp1250.h"
 #include "datafile.h"
 #include "entryrecord.h"
@@ -66,12 +66,14 @@ void checkFind(const NameList &list, const QByteArray &name)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
+  const QList<QByteArray> lines = SplitDataLines(FuzzBytes(data, size));
   QList<QByteArray> names;
-  for (const QByteArray &record : SplitDataLines(FuzzBytes(data, size)))
+  for (const QByteArray &record : lines)
     names.append(EntryName(record));
 
-  NameList list;
-  list.fill(names);
+  RecordList records(lines);
+  NameList list(records);
+  list.fill(records);
   FUZZ_CHECK(list.count() == names.size());
   FUZZ_CHECK(list.rowCount() == list.count());
   checkSorted(list);
@@ -99,11 +101,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     checkFind(list, lower + 'a');
   }
 
-  // A name added goes after the names that sort equal; removing it gives back the list.
+  // A record's name added goes after the names that sort equal; removing it gives back the list.
   const QList<QByteArray> before = texts(list);
   for (qsizetype i = 0; i < std::min<qsizetype>(names.size(), 4); ++i) {
     const QByteArray name = names[names.size() - 1 - i] + names[i];
-    const int row = list.add(name);
+    const RecordList::Slot slot = records.append(MakeEntryRecord(name, {}));
+    const int row = list.add(name, slot);
     FUZZ_CHECK(list.count() == before.size() + 1);
     FUZZ_CHECK(list.text(row) == name);
     FUZZ_CHECK(list.lowerText(row) == LowerCp1250(name));
@@ -112,6 +115,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     checkSorted(list);
     checkPrefix(list, LowerCp1250(name));
     list.removeAt(row);
+    records.remove(slot);
     FUZZ_CHECK(texts(list) == before);
   }
   return 0;
