@@ -95,38 +95,13 @@ void TestE2eBrowse::counterOfAnEmptyStore()
 
 void TestE2eBrowse::search_data()
 {
-  QTest::addColumn<QString>("typed");  // "\b" is Backspace
+  QTest::addColumn<QString>("typed");
   QTest::addColumn<QString>("field");
   QTest::addColumn<QString>("selected");
-  QTest::addColumn<QString>("shown");  // after Enter
-  QTest::newRow("AB") << "ab" << "AB"
-                      << "abc"
-                      << "abc";
-  QTest::newRow("on to ABCD") << "abcd" << "ABCD"
-                              << "abc"
-                              << "abc";
-  QTest::newRow("ABD") << "abd" << "ABD"
-                       << "Abd"
-                       << "Abd";
-  QTest::newRow("typed in capitals") << "aBD" << "ABD"
-                                     << "Abd"
-                                     << "Abd";
-  QTest::newRow("Polish capital") << QStringLiteral("Ś") << QStringLiteral("Ś") << QStringLiteral("śmieć")
-                                  << QStringLiteral("śmieć");
-  QTest::newRow("Polish small") << QStringLiteral("śm") << QStringLiteral("ŚM") << QStringLiteral("śmieć")
-                                << QStringLiteral("śmieć");
-  QTest::newRow("no match") << "q" << "Q"
-                            << "Zebra"
-                            << "Zebra";
-  // An empty field selects the first name; Enter there shows nothing.
-  QTest::newRow("emptied with Backspace") << "x\b"
-                                          << ""
-                                          << "Aaa"
-                                          << "Zebra";
-  QTest::newRow("typed and taken back") << "xy\b\b"
-                                        << ""
-                                        << "Aaa"
-                                        << "Zebra";
+  // The rules (letter case, Polish letters, no match, an emptied field) are the store's; here
+  // the road a user takes whole, with a plain and a Polish prefix.
+  QTest::newRow("prefix") << "abd" << "ABD" << "Abd";
+  QTest::newRow("Polish letters") << QStringLiteral("śm") << QStringLiteral("ŚM") << QStringLiteral("śmieć");
 }
 
 // Typing in the search field selects the first name that begins with the text, letter case
@@ -136,7 +111,6 @@ void TestE2eBrowse::search()
   QFETCH(QString, typed);
   QFETCH(QString, field);
   QFETCH(QString, selected);
-  QFETCH(QString, shown);
   Program p(SearchEntries);
   TForm1 &w = p.w();
   QVERIFY(p.show());
@@ -154,8 +128,8 @@ void TestE2eBrowse::search()
   QTRY_COMPARE_WITH_TIMEOUT(IndexLabel(w)->text(), QString::number(RowOf(w, selected)), TimerWait);
 
   Press(SearchField(w), Qt::Key_Return);
-  QCOMPARE(NameField(w)->text(), shown);
-  QCOMPARE(Memo(w)->toPlainText(), QString::number(RowOf(w, shown) + 1) + QLatin1Char('\n'));
+  QCOMPARE(NameField(w)->text(), selected);
+  QCOMPARE(Memo(w)->toPlainText(), QString::number(RowOf(w, selected) + 1) + QLatin1Char('\n'));
   QCOMPARE(SelectedName(w), selected);
   QCOMPARE(SearchField(w)->text(), field);
 }

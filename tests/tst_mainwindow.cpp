@@ -402,6 +402,7 @@ void TestMainWindow::typedText_data()
   QTest::addColumn<QString>("shown");
   // "ж" and "✓" have no Windows-1250 byte; the Polish letters and "€" have one.
   QTest::newRow("search upper-cases") << "_SZUKAJ" << QStringLiteral("zażółć €") << QStringLiteral("ZAŻÓŁĆ €");
+  QTest::newRow("search keeps capitals") << "_SZUKAJ" << QStringLiteral("aBd") << QStringLiteral("ABD");
   QTest::newRow("search drops foreign") << "_SZUKAJ" << QStringLiteral("aжb✓") << QStringLiteral("AB");
   QTest::newRow("name keeps case") << "_NAZWA" << QStringLiteral("Łódź") << QStringLiteral("Łódź");
   QTest::newRow("name drops foreign") << "_NAZWA" << QStringLiteral("aжb✓") << QStringLiteral("ab");
@@ -515,6 +516,7 @@ void TestMainWindow::searchSelectsAndEnterShows()
   QTest::keyClicks(SearchField(w), QStringLiteral("be"));
   QCOMPARE(SearchField(w)->text(), QStringLiteral("BE"));
   QCOMPARE(Store(w)->SelectedIndex(), 1);
+  QCOMPARE(List(w)->currentIndex().row(), 1);
   QCOMPARE(NameField(w)->text(), QStringLiteral("Alfa"));
   QTest::keyClick(SearchField(w), Qt::Key_Return);
   QCOMPARE(NameField(w)->text(), QStringLiteral("Beta"));
@@ -524,6 +526,10 @@ void TestMainWindow::searchSelectsAndEnterShows()
   QTest::keyClick(SearchField(w), Qt::Key_Backspace);
   QCOMPARE(SearchField(w)->text(), QString());
   QCOMPARE(Store(w)->SelectedIndex(), 0);
+  QCOMPARE(List(w)->currentIndex().row(), 0);
+  // The store hears the field's own text: emptied, Enter shows nothing.
+  QTest::keyClick(SearchField(w), Qt::Key_Return);
+  QCOMPARE(NameField(w)->text(), QStringLiteral("Beta"));
 }
 
 void TestMainWindow::counterMirrorsStore()
