@@ -47,6 +47,27 @@ struct HeldPlay {
   void end() { Player::request().Busy.store(0); }
 };
 
+// The window on three entries with a.mp3 beside the program (no MP3 inside: a real play of it
+// fails), the play routine held running, and every dialog answered and written down: the file
+// dialog with a.mp3, the program's questions with `replies`.
+struct HeldMusic {
+  explicit HeldMusic(QList<Dialogs::Reply> replies = {}, Player::ThreadStarter startThread = Player::StartThread)
+      : program(ThreeEntries, true, std::move(startThread)),
+        path(writeFile(QDir(program.dirPath()).filePath(QStringLiteral("a.mp3")))),
+        dialogs(std::move(replies), {path})
+  {
+  }
+  bool show() { return program.show(); }
+  // A key typed in the search field, where the focus is after start.
+  void press(Qt::Key key) { Press(SearchField(w), key); }
+
+  Program program;
+  TForm1 &w = program.w();
+  const QString path;
+  HeldPlay held;
+  Dialogs dialogs;
+};
+
 // A sound server this test may play to: the one PULSE_SERVER names, or a running one.
 bool soundServerReachable()
 {
@@ -298,27 +319,23 @@ void TestPlayback::codeAtAPlaysEnd()
   QFETCH(int, code);
   QFETCH(QString, told);
   QFETCH(bool, restarts);
-  Program p(ThreeEntries);
-  TForm1 &w = p.w();
-  QVERIFY(p.show());
-  const QString path = writeFile(QDir(p.dirPath()).filePath(QStringLiteral("a.mp3")));
-  HeldPlay held;
-  Dialogs dialogs({}, {path});
-  Press(SearchField(w), Qt::Key_F5);
-  QCOMPARE(state(w), "file=a.mp3 requested=yes mode=play timer=on");
+  HeldMusic m;
+  QVERIFY(m.show());
+  m.press(Qt::Key_F5);
+  QCOMPARE(state(m.w), "file=a.mp3 requested=yes mode=play timer=on");
 
   // The play ends with the code; a selection change makes the timer tick.
   Player::request().ErrorCode.store(code);
-  held.end();
-  ClickItem(w, QStringLiteral("Beta"));
+  m.held.end();
+  ClickItem(m.w, QStringLiteral("Beta"));
   QTest::qWait(100);
   if (restarts) {
     // The next play is a real one of a file with no MP3 inside: it fails and is told.
-    QTRY_COMPARE(errorsIn(dialogs.asked).size(), 1);
+    QTRY_COMPARE(errorsIn(m.dialogs.asked).size(), 1);
   } else {
-    QCOMPARE(errorsIn(dialogs.asked), told.isEmpty() ? QStringList{} : QStringList{told});
+    QCOMPARE(errorsIn(m.dialogs.asked), told.isEmpty() ? QStringList{} : QStringList{told});
   }
-  QCOMPARE(state(w), "file=a.mp3 requested=no mode=play timer=on");
+  QCOMPARE(state(m.w), "file=a.mp3 requested=no mode=play timer=on");
 }
 
 void TestPlayback::startWithNoThread_data()
@@ -336,57 +353,49 @@ void TestPlayback::startWithNoThread()
   QFETCH(QString, when);
   QFETCH(QString, after);
   ThreadStarts starts;
-  Program p(ThreeEntries, true, starts.starter());
-  TForm1 &w = p.w();
-  QVERIFY(p.show());
-  const QString path = writeFile(QDir(p.dirPath()).filePath(QStringLiteral("a.mp3")));
-  HeldPlay held;
-  Dialogs dialogs({}, {path});
+  HeldMusic m({}, starts.starter());
+  QVERIFY(m.show());
   if (when != QLatin1String("F5")) {
-    Press(SearchField(w), Qt::Key_F5);
+    m.press(Qt::Key_F5);
     if (when == QLatin1String("F7"))
-      Press(SearchField(w), Qt::Key_F8);
+      m.press(Qt::Key_F8);
   }
-  held.end();
+  m.held.end();
   Player::request().ErrorCode.store(0);
   starts.fail = true;
 
   if (when == QLatin1String("F5"))
-    Press(SearchField(w), Qt::Key_F5);
+    m.press(Qt::Key_F5);
   else if (when == QLatin1String("F7"))
-    Press(SearchField(w), Qt::Key_F7);
+    m.press(Qt::Key_F7);
   else
-    ClickItem(w, QStringLiteral("Beta"));  // the play has ended; the tick restarts it
-  QTRY_COMPARE(errorsIn(dialogs.asked), QStringList{"error: Error: Unknown error in call to DLL library"});
+    ClickItem(m.w, QStringLiteral("Beta"));  // the play has ended; the tick restarts it
+  QTRY_COMPARE(errorsIn(m.dialogs.asked), QStringList{"error: Error: Unknown error in call to DLL library"});
   QTest::qWait(50);
-  QCOMPARE(errorsIn(dialogs.asked).size(), 1);
-  QCOMPARE(state(w), after);
+  QCOMPARE(errorsIn(m.dialogs.asked).size(), 1);
+  QCOMPARE(state(m.w), after);
   QCOMPARE(Player::request().Busy.load(), 0);
 }
 
 // While the music is stopped the counter keeps its last value; a start brings it up to date.
 void TestPlayback::counterPausesWithTheMusic()
 {
-  Program p(ThreeEntries);
-  TForm1 &w = p.w();
-  QVERIFY(p.show());
-  const QString path = writeFile(QDir(p.dirPath()).filePath(QStringLiteral("a.mp3")));
-  HeldPlay held;
-  Dialogs dialogs({}, {path});
-  Press(SearchField(w), Qt::Key_F5);
-  QTRY_COMPARE_WITH_TIMEOUT(Counter(w)->text(), QStringLiteral("000001 / 000003"), TimerWait);
-  Press(SearchField(w), Qt::Key_F8);
-  QVERIFY(!w.timerEnabled());
+  HeldMusic m;
+  QVERIFY(m.show());
+  m.press(Qt::Key_F5);
+  QTRY_COMPARE_WITH_TIMEOUT(Counter(m.w)->text(), QStringLiteral("000001 / 000003"), TimerWait);
+  m.press(Qt::Key_F8);
+  QVERIFY(!m.w.timerEnabled());
 
-  ClickItem(w, QStringLiteral("Gamma"));
-  QCOMPARE(SelectedName(w), QStringLiteral("Gamma"));
+  ClickItem(m.w, QStringLiteral("Gamma"));
+  QCOMPARE(SelectedName(m.w), QStringLiteral("Gamma"));
   QTest::qWait(100);
-  QCOMPARE(Counter(w)->text(), QStringLiteral("000001 / 000003"));
-  QCOMPARE(IndexLabel(w)->text(), QStringLiteral("0"));
+  QCOMPARE(Counter(m.w)->text(), QStringLiteral("000001 / 000003"));
+  QCOMPARE(IndexLabel(m.w)->text(), QStringLiteral("0"));
 
-  Press(SearchField(w), Qt::Key_F7);
-  QTRY_COMPARE_WITH_TIMEOUT(Counter(w)->text(), QStringLiteral("000003 / 000003"), TimerWait);
-  QCOMPARE(IndexLabel(w)->text(), QStringLiteral("2"));
+  m.press(Qt::Key_F7);
+  QTRY_COMPARE_WITH_TIMEOUT(Counter(m.w)->text(), QStringLiteral("000003 / 000003"), TimerWait);
+  QCOMPARE(IndexLabel(m.w)->text(), QStringLiteral("2"));
 }
 
 // Enabled but not ticking while there is nothing to do; a change wakes it.
@@ -429,27 +438,23 @@ void TestPlayback::close()
   QFETCH(int, answer);
   QFETCH(bool, closes);
   QFETCH(QString, after);
-  Program p(ThreeEntries);
-  TForm1 &w = p.w();
-  QVERIFY(p.show());
-  const QString path = writeFile(QDir(p.dirPath()).filePath(QStringLiteral("a.mp3")));
-  HeldPlay held;
+  HeldMusic m(answer < 0 ? QList<Dialogs::Reply>{} : QList<Dialogs::Reply>{Dialogs::Reply(answer)});
+  QVERIFY(m.show());
   if (music != QLatin1String("none")) {
-    Dialogs open({}, {path});
-    Press(SearchField(w), Qt::Key_F5);
+    m.press(Qt::Key_F5);
     if (music == QLatin1String("stopped"))
-      Press(SearchField(w), Qt::Key_F8);
+      m.press(Qt::Key_F8);
   }
   if (changed)
-    Memo(w)->appendPlainText(QStringLiteral("niezapisane"));
+    Memo(m.w)->appendPlainText(QStringLiteral("niezapisane"));
 
-  Dialogs dialogs(answer < 0 ? QList<Dialogs::Reply>{} : QList<Dialogs::Reply>{Dialogs::Reply(answer)});
-  w.close();
-  QCOMPARE(dialogs.asked, answer < 0 ? QStringList{} : QStringList{QStringLiteral("question: ") + Discard});
-  QCOMPARE(!w.isVisible(), closes);
-  QCOMPARE(state(w), after);
+  const qsizetype before = m.dialogs.asked.size();
+  m.w.close();
+  QCOMPARE(m.dialogs.asked.mid(before), answer < 0 ? QStringList{} : QStringList{QStringLiteral("question: ") + Discard});
+  QCOMPARE(!m.w.isVisible(), closes);
+  QCOMPARE(state(m.w), after);
   if (!closes)
-    QVERIFY(Memo(w)->toPlainText().endsWith(QStringLiteral("niezapisane")));
+    QVERIFY(Memo(m.w)->toPlainText().endsWith(QStringLiteral("niezapisane")));
 }
 
 // With a sound server and a real MP3: the music plays on until F8, which returns with the
