@@ -486,8 +486,10 @@ void RemoveStaleTemporaryFiles(const QString &path)
       QStringLiteral("^%1\\.[A-Za-z0-9]{6}$").arg(QRegularExpression::escape(data.fileName())));
   const QStringList names = dir.entryList({data.fileName() + QStringLiteral(".??????")},
                                           QDir::Files | QDir::Hidden | QDir::NoSymLinks);
+  // A younger one may be another program's save under way (kwillo-cli, or a second window).
+  const QDateTime stale = QDateTime::currentDateTimeUtc().addSecs(-StaleTemporaryFileAge);
   for (const QString &name : names)
-    if (pattern.match(name).hasMatch())
+    if (pattern.match(name).hasMatch() && QFileInfo(dir, name).lastModified().toUTC() < stale)
       dir.remove(name);
 }
 

@@ -49,7 +49,9 @@ struct DataFileContent {
 DataFileContent ReadDataFile(const QString &path, bool withHeads = false);
 
 // Removes what an interrupted save can leave beside the data file: its own name followed by a
-// dot and six letters or digits, as QSaveFile names its temporary files.
+// dot and six letters or digits, as QSaveFile names its temporary files, unchanged for longer
+// than StaleTemporaryFileAge seconds.
+constexpr qint64 StaleTemporaryFileAge = 60 * 60;
 void RemoveStaleTemporaryFiles(const QString &path);
 
 enum class DataFileWrite {

@@ -1094,7 +1094,7 @@ void TestEntryStore::unreadableAtStartIsNewsOnlyWhenChanged()
 }
 
 // What an interrupted save left beside the data file is removed at start and never loaded;
-// other names are left alone.
+// other names are left alone, and so is a save that another program has under way.
 void TestEntryStore::staleTemporaryFilesRemoved()
 {
   Kwillo k;
@@ -1103,17 +1103,22 @@ void TestEntryStore::staleTemporaryFilesRemoved()
   const QStringList stale = {"Vorlyx.DAT.a1B2c3", "Vorlyx.DAT.ZZZZZZ"};
   const QStringList others = {"Vorlyx.DAT.abc", "Vorlyx.DAT.abcdefg", "Vorlyx.DATa1B2c3", "Vorlyx.INI",
                               "vorlyx.dat.a1b2c3x"};
-  for (const QString &name : stale + others) {
+  const QString underWay = "Vorlyx.DAT.Q1w2E3";
+  const QDateTime old = QDateTime::currentDateTimeUtc().addSecs(-StaleTemporaryFileAge - 60);
+  for (const QString &name : stale + others + QStringList{underWay}) {
     QFile file(dir.filePath(name));
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(dat("junkěě\n"));
+    QVERIFY(file.flush());
+    if (name != underWay)
+      QVERIFY(file.setFileTime(old, QFileDevice::FileModificationTime));
   }
   QVERIFY(dir.mkdir("Vorlyx.DAT.folder"));
   k.start();
   QCOMPARE(k.listed(), QStringList{"x"});
   for (const QString &name : stale)
     QVERIFY2(!dir.exists(name), qPrintable(name));
-  for (const QString &name : others + QStringList{"Vorlyx.DAT.folder"})
+  for (const QString &name : others + QStringList{"Vorlyx.DAT.folder", underWay})
     QVERIFY2(dir.exists(name), qPrintable(name));
 }
 
@@ -1123,7 +1128,12 @@ void TestEntryStore::preloadedFileIsTheOneLoaded()
 {
   Kwillo k;
   k.writeFile(dat("běB1ě\naě1ě\nAě2ě\naě3ě\n\n"));
-  QFile(k.path + QStringLiteral(".aB3xYz")).open(QIODevice::WriteOnly);
+  {
+    QFile stale(k.path + QStringLiteral(".aB3xYz"));
+    QVERIFY(stale.open(QIODevice::WriteOnly));
+    QVERIFY(stale.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-StaleTemporaryFileAge - 60),
+                              QFileDevice::FileModificationTime));
+  }
   StartPreload(k.path);
   StartPreload(k.path + QStringLiteral("2"));  // once per program
   k.start();
