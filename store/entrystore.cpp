@@ -18,7 +18,8 @@ const QString NameTakenMessage = QStringLiteral("Wpis o tej nazwie już istnieje
 const QString UnsavableMessage = QStringLiteral("Tekst zawiera znaki, których nie można zapisać!");
 const QString ChangedOnDiskMessage = QStringLiteral(
     "Plik danych %1 został zmieniony przez inny program. Zmian nie zapisano, aby nie zniszczyć "
-    "tamtych; zostają w otwartym oknie. Uruchom program ponownie, aby wczytać plik");
+    "tamtych; zostają w otwartym oknie. Skopiuj je w bezpieczne miejsce; gdy je porzucisz (np. wybierając "
+    "inny wpis), plik zostanie wczytany");
 const QString ChangedUnderEditMessage = QStringLiteral(
     "Plik danych %1 został zmieniony przez inny program, a tekst w oknie ma niezapisane zmiany, więc "
     "pliku nie wczytano ponownie i zapis zostanie odrzucony. Skopiuj teraz swój tekst w bezpieczne "

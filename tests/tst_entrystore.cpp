@@ -934,7 +934,8 @@ void saveNew(Kwillo &k, const QString &name)
 
 const QString ChangedByAnother = QStringLiteral(
     "Plik danych %1 został zmieniony przez inny program. Zmian nie zapisano, aby nie zniszczyć tamtych; "
-    "zostają w otwartym oknie. Uruchom program ponownie, aby wczytać plik");
+    "zostają w otwartym oknie. Skopiuj je w bezpieczne miejsce; gdy je porzucisz (np. wybierając inny wpis), "
+    "plik zostanie wczytany");
 
 }  // namespace
 
