@@ -59,10 +59,9 @@ class TestCliParts : public QObject {
 private slots:
   void initTestCase();
   void cleanup();
-  void everySmallFileReadsAsTheStoreReadsIt_data();
   void everySmallFileReadsAsTheStoreReadsIt();
-  void lineEndsAboutEveryStepOf64Bytes_data();
-  void lineEndsAboutEveryStepOf64Bytes();
+  void linesAsTheStoreSplitsThem_data();
+  void linesAsTheStoreSplitsThem();
   void largeFilesReadAsTheStoreReadsThem_data();
   void largeFilesReadAsTheStoreReadsThem();
   void listOrderIsTheNameListsOrder();
@@ -103,18 +102,10 @@ void TestCliParts::cleanup()
   DataLineEndSearch = bestLineEndSearch;
 }
 
-void TestCliParts::everySmallFileReadsAsTheStoreReadsIt_data()
-{
-  QTest::addColumn<int>("search");
-  addLineEndSearchRows("up to five bytes");
-}
-
 void TestCliParts::everySmallFileReadsAsTheStoreReadsIt()
 {
   // Every text of up to five bytes of a letter, CR, LF and NUL: every kind of line end at and
   // about the middle, where the second part begins, and a NUL in either part.
-  QFETCH(int, search);
-  DataLineEndSearch = LineEndSearch(search);
   QTemporaryDir dir;
   const QString path = dir.filePath(QStringLiteral("Vorlyx.DAT"));
   const char alphabet[] = {'a', '\r', '\n', '\0'};
@@ -137,46 +128,59 @@ void TestCliParts::everySmallFileReadsAsTheStoreReadsIt()
   }
 }
 
-void TestCliParts::lineEndsAboutEveryStepOf64Bytes_data()
+void TestCliParts::linesAsTheStoreSplitsThem_data()
 {
   QTest::addColumn<int>("search");
-  addLineEndSearchRows("two line ends");
+  addLineEndSearchRows("blocks");
 }
 
-void TestCliParts::lineEndsAboutEveryStepOf64Bytes()
+void TestCliParts::linesAsTheStoreSplitsThem()
 {
-  // Two line ends of each kind, the first at and about every place where the search moves on by
-  // 64 bytes, the second right after it (a CR then an LF make one end) or further on; the last
-  // line with an end or without. Also stopped at the first line.
   QFETCH(int, search);
   DataLineEndSearch = LineEndSearch(search);
+  QList<QByteArray> blocks;
+  // Every block of up to six bytes of a letter, CR and LF.
+  for (int length = 0, count = 1; length <= 6; ++length, count *= 3) {
+    for (int n = 0; n < count; ++n) {
+      QByteArray bytes;
+      for (int i = 0, v = n; i < length; ++i, v /= 3)
+        bytes.append("a\r\n"[v % 3]);
+      blocks.append(bytes);
+    }
+  }
+  // Two line ends of each kind, the first at and about every place where the search moves on by
+  // 64 bytes, the second right after it (a CR then an LF make one end) or further on; the last
+  // line with an end or without.
   const QByteArray ends[] = {"\r\n", "\n", "\r", "\n\r", "\r\r\n"};
   for (int before = 0; before < 140; ++before) {
     for (const QByteArray &first : ends) {
       for (const QByteArray &second : ends) {
-        for (const int between : {0, 1, 70}) {
-          const QByteArray bytes =
-              QByteArray(before, 'a') + first + QByteArray(between, 'b') + second + QByteArray(before % 2, 'c');
-          const Lines expected = SplitDataLines(bytes);
-          // Exactly as long as the text, for a sanitizer to see any read past it.
-          const std::vector<char> block(bytes.cbegin(), bytes.cend());
-          const char *const begin = block.data();
-          const char *const end = begin + block.size();
-          Lines got;
-          const bool whole = ForEachDataLine(begin, end, [&](const char *start, const char *stop) {
-            got.append(QByteArray(start, stop - start));
-            return true;
-          });
-          QVERIFY2(whole && got == expected, bytes.toPercentEncoding().constData());
-          Lines first;
-          const bool stopped = !ForEachDataLine(begin, end, [&](const char *start, const char *stop) {
-            first.append(QByteArray(start, stop - start));
-            return false;
-          });
-          QVERIFY2(stopped && first == expected.first(1), bytes.toPercentEncoding().constData());
-        }
+        for (const int between : {0, 1, 70})
+          blocks.append(QByteArray(before, 'a') + first + QByteArray(between, 'b') + second +
+                        QByteArray(before % 2, 'c'));
       }
     }
+  }
+  for (const QByteArray &bytes : std::as_const(blocks)) {
+    const Lines expected = SplitDataLines(bytes);
+    // Exactly as long as the text, for a sanitizer to see any read past it.
+    const std::vector<char> block(bytes.cbegin(), bytes.cend());
+    const char *const begin = block.data();
+    const char *const end = begin + block.size();
+    Lines got;
+    const bool whole = ForEachDataLine(begin, end, [&](const char *start, const char *stop) {
+      got.append(QByteArray(start, stop - start));
+      return true;
+    });
+    QVERIFY2(whole && got == expected, bytes.toPercentEncoding().constData());
+    // Stopped at the first line.
+    Lines first;
+    const bool stopped = !ForEachDataLine(begin, end, [&](const char *start, const char *stop) {
+      first.append(QByteArray(start, stop - start));
+      return false;
+    });
+    QVERIFY2(stopped == !expected.isEmpty() && first == expected.first(std::min<qsizetype>(1, expected.size())),
+             bytes.toPercentEncoding().constData());
   }
 }
 
