@@ -18,6 +18,15 @@
 #include <unistd.h>
 #endif
 
+LineEndSearch DataLineEndSearch = [] {
+#ifdef KWILLO_DATALINES_X86
+  __builtin_cpu_init();  // static initializers may run before the one that fills what the next line reads
+  return __builtin_cpu_supports("avx2") ? LineEndSearch::Avx2 : LineEndSearch::Sse2;
+#else
+  return LineEndSearch::Memchr;
+#endif
+}();
+
 namespace {
 
 // Small enough to stay in the cache between its read and its scan.

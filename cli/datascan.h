@@ -9,6 +9,11 @@
 #include <cstring>
 #include <functional>
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#define KWILLO_DATALINES_X86
+#include "datalines_x86.h"
+#endif
+
 struct DataScan {
   enum Status {
     Read,
@@ -41,11 +46,22 @@ inline const char *FirstOf(const char *from, const char *end, char c)
   return p ? static_cast<const char *>(p) : end;
 }
 
+// How ForEachDataLine finds line ends: the fastest way the processor has; tests try the others.
+// Memchr, which runs anywhere, is also what it is before its initializer has run.
+enum class LineEndSearch { Memchr, Sse2, Avx2 };
+extern LineEndSearch DataLineEndSearch;
+
 // Calls `line(begin, end)` for each line of a block, in order, until it returns false; returns
 // false when it was stopped.
 template <typename Line>
 bool ForEachDataLine(const char *begin, const char *end, Line line)
 {
+#ifdef KWILLO_DATALINES_X86
+  if (DataLineEndSearch == LineEndSearch::Avx2)
+    return DataLines::walkAvx2(begin, end, line);
+  if (DataLineEndSearch == LineEndSearch::Sse2)
+    return DataLines::walkSse2(begin, end, line);
+#endif
   const auto next = [end](const char *from, char c) { return FirstOf(from, end, c); };
   // Each of the two ends is looked for again only once the line start has passed it.
   const char *lf = next(begin, '\n');

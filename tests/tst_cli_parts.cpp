@@ -1,6 +1,6 @@
 // The parts of kwillo-cli that need no process of their own: the data file read in pieces and
-// in two parts against the store's own reading, the list's order against the store's name
-// list, and the file names an export chooses.
+// in two parts, with each way of finding line ends, against the store's own reading, the list's
+// order against the store's name list, and the file names an export chooses.
 #include "cp1250.h"
 #include "datafile.h"
 #include "datascan.h"
@@ -16,6 +16,7 @@
 #include <QTest>
 
 #include <random>
+#include <vector>
 
 namespace {
 
@@ -57,19 +58,48 @@ class TestCliParts : public QObject {
   Q_OBJECT
 private slots:
   void initTestCase();
+  void cleanup();
   void everySmallFileReadsAsTheStoreReadsIt();
+  void linesAsTheStoreSplitsThem_data();
+  void linesAsTheStoreSplitsThem();
   void largeFilesReadAsTheStoreReadsThem_data();
   void largeFilesReadAsTheStoreReadsThem();
   void listOrderIsTheNameListsOrder();
   void safeFileStem_data();
   void safeFileStem();
+
+private:
+  template <typename... More>
+  void addLineEndSearchRows(const char *name, const More &...more);
+
+  LineEndSearch bestLineEndSearch = LineEndSearch::Memchr;
 };
+
+// A row for each way of finding line ends that this processor runs.
+template <typename... More>
+void TestCliParts::addLineEndSearchRows(const char *name, const More &...more)
+{
+  const std::pair<const char *, LineEndSearch> searches[] = {
+      {"memchr", LineEndSearch::Memchr}, {"SSE2", LineEndSearch::Sse2}, {"AVX2", LineEndSearch::Avx2}};
+  for (const auto &[searchName, search] : searches) {
+    if (search > bestLineEndSearch)
+      break;
+    QTestData &row = QTest::addRow("%s, %s", name, searchName) << int(search);
+    ((row << more), ...);
+  }
+}
 
 void TestCliParts::initTestCase()
 {
   // Every file, however small, in two parts; every list in two halves.
   TwoPartsMinimumBytes = 1;
   TwoPartsMinimumItems = 2;
+  bestLineEndSearch = DataLineEndSearch;
+}
+
+void TestCliParts::cleanup()
+{
+  DataLineEndSearch = bestLineEndSearch;
 }
 
 void TestCliParts::everySmallFileReadsAsTheStoreReadsIt()
@@ -98,8 +128,65 @@ void TestCliParts::everySmallFileReadsAsTheStoreReadsIt()
   }
 }
 
+void TestCliParts::linesAsTheStoreSplitsThem_data()
+{
+  QTest::addColumn<int>("search");
+  addLineEndSearchRows("blocks");
+}
+
+void TestCliParts::linesAsTheStoreSplitsThem()
+{
+  QFETCH(int, search);
+  DataLineEndSearch = LineEndSearch(search);
+  QList<QByteArray> blocks;
+  // Every block of up to six bytes of a letter, CR and LF.
+  for (int length = 0, count = 1; length <= 6; ++length, count *= 3) {
+    for (int n = 0; n < count; ++n) {
+      QByteArray bytes;
+      for (int i = 0, v = n; i < length; ++i, v /= 3)
+        bytes.append("a\r\n"[v % 3]);
+      blocks.append(bytes);
+    }
+  }
+  // Two line ends of each kind, the first at and about every place where the search moves on by
+  // 64 bytes, the second right after it (a CR then an LF make one end) or further on; the last
+  // line with an end or without.
+  const QByteArray ends[] = {"\r\n", "\n", "\r", "\n\r", "\r\r\n"};
+  for (int before = 0; before < 140; ++before) {
+    for (const QByteArray &first : ends) {
+      for (const QByteArray &second : ends) {
+        for (const int between : {0, 1, 70})
+          blocks.append(QByteArray(before, 'a') + first + QByteArray(between, 'b') + second +
+                        QByteArray(before % 2, 'c'));
+      }
+    }
+  }
+  for (const QByteArray &bytes : std::as_const(blocks)) {
+    const Lines expected = SplitDataLines(bytes);
+    // Exactly as long as the text, for a sanitizer to see any read past it.
+    const std::vector<char> block(bytes.cbegin(), bytes.cend());
+    const char *const begin = block.data();
+    const char *const end = begin + block.size();
+    Lines got;
+    const bool whole = ForEachDataLine(begin, end, [&](const char *start, const char *stop) {
+      got.append(QByteArray(start, stop - start));
+      return true;
+    });
+    QVERIFY2(whole && got == expected, bytes.toPercentEncoding().constData());
+    // Stopped at the first line.
+    Lines first;
+    const bool stopped = !ForEachDataLine(begin, end, [&](const char *start, const char *stop) {
+      first.append(QByteArray(start, stop - start));
+      return false;
+    });
+    QVERIFY2(stopped == !expected.isEmpty() && first == expected.first(std::min<qsizetype>(1, expected.size())),
+             bytes.toPercentEncoding().constData());
+  }
+}
+
 void TestCliParts::largeFilesReadAsTheStoreReadsThem_data()
 {
+  QTest::addColumn<int>("search");
   QTest::addColumn<QByteArray>("bytes");
   std::mt19937 random(20261216u);
   // Lines of a few dozen bytes with every kind of end, across many pieces of the read.
@@ -114,17 +201,23 @@ void TestCliParts::largeFilesReadAsTheStoreReadsThem_data()
       bytes[qsizetype(random() % quint32(size))] = '\0';
     return bytes;
   };
-  QTest::newRow("short lines") << lines(700 << 10, false);
-  QTest::newRow("short lines, a NUL") << lines(700 << 10, true);
-  QTest::newRow("a line longer than a piece of the read")
-      << QByteArray("a\r\n") + QByteArray(600 << 10, 'y') + QByteArray("\r\nb\r\n") + QByteArray(300 << 10, 'z');
-  QTest::newRow("a CR at the end of a piece") << QByteArray((256 << 10) - 1, 'x') + QByteArray("\r\nc\r");
-  QTest::newRow("no line end at all") << QByteArray(400 << 10, 'x');
+  const std::pair<const char *, QByteArray> files[] = {
+      {"short lines", lines(700 << 10, false)},
+      {"short lines, a NUL", lines(700 << 10, true)},
+      {"a line longer than a piece of the read",
+       QByteArray("a\r\n") + QByteArray(600 << 10, 'y') + QByteArray("\r\nb\r\n") + QByteArray(300 << 10, 'z')},
+      {"a CR at the end of a piece", QByteArray((256 << 10) - 1, 'x') + QByteArray("\r\nc\r")},
+      {"no line end at all", QByteArray(400 << 10, 'x')},
+  };
+  for (const auto &[name, bytes] : files)
+    addLineEndSearchRows(name, bytes);
 }
 
 void TestCliParts::largeFilesReadAsTheStoreReadsThem()
 {
+  QFETCH(int, search);
   QFETCH(QByteArray, bytes);
+  DataLineEndSearch = LineEndSearch(search);
   QTemporaryDir dir;
   const QString path = dir.filePath(QStringLiteral("Vorlyx.DAT"));
   writeBytes(path, bytes);
