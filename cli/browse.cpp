@@ -5,6 +5,7 @@
 #include "datafile.h"
 #include "entryrecord.h"
 #include "listorder.h"
+#include "twoparts.h"
 
 #include <algorithm>
 #include <array>
@@ -244,20 +245,44 @@ Exit ListNames(const QString &path, const QByteArray *prefix)
     UnicodeToCp1250(QString::fromUtf8(line(n).chopped(1)), bytes);
     return bytes;
   };
-  const LargeVector<quint64> order = ListOrder(std::move(parts[0].heads), std::move(parts[1].heads),
-                                              [&](quint32 a, quint32 b) { return CollationCompare(name(a), name(b)); });
-
-  // The list's order goes all over the lines, so the places of those a few rows ahead are
-  // asked for before they are needed.
+  // The lines go out as the list is sorted: the calling thread writes its stretches of the list
+  // at once and then the others, whose places the second thread found meanwhile (each in its
+  // row: the part in the top bit, where the line starts and its length below). The order goes
+  // all over the lines, so the places of those a few rows ahead are asked for before they are
+  // needed.
   PieceWriter out;
-  const size_t count = order.size();
-  for (size_t i = 0; i < count; ++i) {
-    if (i + 16 < count) {
-      const quint64 n = order[i + 16];
-      prefetch(n < firstCount ? &parts[0].lines[n] : &parts[1].lines[n - firstCount]);
+  const char *const texts[2] = {parts[0].utf8.view().data(), parts[1].utf8.view().data()};
+  const auto forEachLine = [&](quint64 *begin, quint64 *end, auto use) {
+    for (quint64 *row = begin; row != end; ++row) {
+      if (end - row > 16) {
+        const quint64 n = row[16];
+        prefetch(n < firstCount ? &parts[0].lines[n] : &parts[1].lines[n - firstCount]);
+      }
+      use(row, line(*row));
     }
-    out.add(line(order[i]));
-  }
+  };
+  quint64 *placed = nullptr, *placedEnd = nullptr;
+  const LargeVector<quint64> order = ListOrder(
+      std::move(parts[0].heads), std::move(parts[1].heads),
+      [&](quint32 a, quint32 b) { return CollationCompare(name(a), name(b)); },
+      [&](int half, quint64 *begin, quint64 *end) {
+        if (half == 0) {
+          forEachLine(begin, end, [&](quint64 *, QByteArrayView text) { out.add(text); });
+          return;
+        }
+        if (!placed)
+          placed = begin;
+        placedEnd = end;
+        forEachLine(begin, end, [&](quint64 *row, QByteArrayView text) {
+          const int part = *row < firstCount ? 0 : 1;
+          *row = quint64(part) << 63 | quint64(text.data() - texts[part]) << 32 | quint64(text.size());
+        });
+      },
+      // The calling thread's share is the smaller: it writes every line too.
+      0.375);
+  for (const quint64 *place = placed; place != placedEnd; ++place)
+    out.add(QByteArrayView(texts[*place >> 63] + ((*place >> 32) & 0x7FFFFFFF), qsizetype(*place & 0xFFFFFFFF)));
+  const size_t count = order.size();
   if (!out.finish())
     return Refused;
   return prefix && count == 0 ? Refused : problem;

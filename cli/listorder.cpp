@@ -10,25 +10,34 @@
 namespace {
 
 // A row is a name's head, its leading bits only, above the name's number: rows in the order
-// of their values are in the order of their heads, and rows of one head in file order.
+// of their values are in the order of their heads, and rows of one head in file order. The
+// head's trailing bits, which the number took, are kept aside, so that names are compared
+// whole only where the whole heads agree.
 class Rows {
 public:
   Rows(size_t count, const CompareNames &compare)
       : numberBits(std::max(1, int(std::bit_width(quint64(count))))), numberMask((quint64(1) << numberBits) - 1),
         compare(compare)
   {
+    tails.resize(count);
   }
 
   const int numberBits;
 
-  quint64 row(quint64 head, quint64 number) const { return (head >> numberBits) << numberBits | number; }
+  quint64 row(quint64 head, quint64 number)
+  {
+    tails[number] = quint32(head & numberMask);
+    return (head >> numberBits) << numberBits | number;
+  }
   quint32 number(quint64 row) const { return quint32(row & numberMask); }
   bool sameHead(quint64 a, quint64 b) const { return (a >> numberBits) == (b >> numberBits); }
-  // The list's order: by head, by the whole names where heads agree, then by file order.
-  bool less(quint64 a, quint64 b) const
+  // The list's order of two rows of one head: by the whole heads, by the whole names, then by
+  // file order.
+  bool lessOfOneHead(quint64 a, quint64 b) const
   {
-    if (!sameHead(a, b))
-      return a < b;
+    const quint32 ta = tails[number(a)], tb = tails[number(b)];
+    if (ta != tb)
+      return ta < tb;
     const int c = compare(number(a), number(b));
     return c != 0 ? c < 0 : a < b;
   }
@@ -36,27 +45,34 @@ public:
 private:
   const quint64 numberMask;
   const CompareNames &compare;
+  LargeVector<quint32> tails;
 };
 
-// Sorts `rows` by their bits from `lowBit` up, a byte at a time from the lowest, each pass
-// keeping the order of the last (so rows equal in those bits keep their order), through
-// `spare` of the same size.
+// The rows are first put in groups by their top bits, the two parts at once; each group then
+// sorted on its own, where it fits in the cache.
+constexpr int GroupBits = 16;
+constexpr size_t Groups = size_t(1) << GroupBits;
+size_t groupOf(quint64 row) { return size_t(row >> (64 - GroupBits)); }
+
+// Sorts `rows` by their bits from `lowBit` up to the group's, a byte at a time from the lowest,
+// each pass keeping the order of the last (so rows equal in those bits keep their order),
+// through `spare` of the same size.
 void sortByDigits(quint64 *rows, quint64 *spare, size_t n, int lowBit)
 {
-  const int passes = (64 - lowBit + 7) / 8;
+  const int passes = (64 - GroupBits - lowBit + 7) / 8;
   const auto digit = [lowBit](quint64 row, int pass) { return size_t((row >> (lowBit + 8 * pass)) & 0xFF); };
   // The counts of every pass in one look at the rows.
-  std::vector<std::array<size_t, 256>> counts(size_t(passes), std::array<size_t, 256>{});
+  std::array<std::array<quint32, 256>, (64 - GroupBits + 7) / 8> counts{};
   for (size_t i = 0; i < n; ++i)
     for (int pass = 0; pass < passes; ++pass)
       ++counts[size_t(pass)][digit(rows[i], pass)];
   quint64 *from = rows, *to = spare;
-  for (int pass = 0; pass < passes && n > 0; ++pass) {
-    std::array<size_t, 256> &next = counts[size_t(pass)];
+  for (int pass = 0; pass < passes; ++pass) {
+    std::array<quint32, 256> &next = counts[size_t(pass)];
     if (next[digit(from[0], pass)] == n)  // one digit for all: the order stands
       continue;
-    size_t at = 0;
-    for (size_t &count : next)
+    quint32 at = 0;
+    for (quint32 &count : next)
       at += std::exchange(count, at);
     for (size_t i = 0; i < n; ++i)
       to[next[digit(from[i], pass)]++] = from[i];
@@ -66,42 +82,96 @@ void sortByDigits(quint64 *rows, quint64 *spare, size_t n, int lowBit)
     std::copy(from, from + n, rows);
 }
 
-// Rows sorted by their values, then each run of one head by the whole names.
-void sortRows(const Rows &rows, quint64 *begin, quint64 *end, quint64 *spare)
+// One group's rows sorted by their values, then each run of one head by the whole heads and
+// names.
+void sortGroup(const Rows &rows, quint64 *begin, quint64 *end, quint64 *spare)
 {
-  sortByDigits(begin, spare, size_t(end - begin), rows.numberBits);
+  const size_t n = size_t(end - begin);
+  if (n < 2)
+    return;
+  if (n < 64)
+    std::sort(begin, end);
+  else
+    sortByDigits(begin, spare, n, rows.numberBits);
   for (quint64 *run = begin; run != end;) {
     quint64 *next = run + 1;
     while (next != end && rows.sameHead(*next, *run))
       ++next;
     if (next - run > 1)
-      std::sort(run, next, [&](quint64 a, quint64 b) { return rows.less(a, b); });
+      std::sort(run, next, [&](quint64 a, quint64 b) { return rows.lessOfOneHead(a, b); });
     run = next;
   }
 }
 
 }  // namespace
 
-LargeVector<quint64> ListOrder(LargeVector<quint64> first, LargeVector<quint64> second, const CompareNames &compare)
+LargeVector<quint64> ListOrder(LargeVector<quint64> first, LargeVector<quint64> second, const CompareNames &compare,
+                               const HandOut &handOut, double firstShare)
 {
-  const size_t half = first.size();
-  const size_t n = half + second.size();
-  const Rows rows(n, compare);
-  LargeVector<quint64> spare;
-  spare.reserve(WholeHugePages(n * sizeof(quint64)) / sizeof(quint64));
-  spare.resize(n);
-  // Each part sorted where its heads were, at once when they are many, then merged.
+  const size_t n = first.size() + second.size();
+  Rows rows(n, compare);
+  LargeVector<quint64> sorted;
+  sorted.reserve(WholeHugePages(n * sizeof(quint64)) / sizeof(quint64));
+  sorted.resize(n);
+  const bool atOnce = n >= size_t(TwoPartsMinimumItems) && !first.empty() && !second.empty();
+
+  // Each part's rows, and how many of them fall in each group.
   LargeVector<quint64> *parts[2] = {&first, &second};
+  std::vector<quint32> counts[2];
   InTwoParts([&](int part) {
     LargeVector<quint64> &heads = *parts[part];
-    const size_t from = part == 0 ? 0 : half;
-    for (size_t i = 0; i < heads.size(); ++i)
+    const size_t from = part == 0 ? 0 : first.size();
+    counts[part].assign(Groups, 0);
+    for (size_t i = 0; i < heads.size(); ++i) {
       heads[i] = rows.row(heads[i], from + i);
-    sortRows(rows, heads.data(), heads.data() + heads.size(), spare.data() + from);
-  }, n >= size_t(TwoPartsMinimumItems) && half > 0 && half < n);
+      ++counts[part][groupOf(heads[i])];
+    }
+  }, atOnce);
+  // Each group where it goes, the first part's rows of it before the second's: in file order.
+  std::vector<quint32> starts[2] = {std::vector<quint32>(Groups + 1), std::vector<quint32>(Groups)};
+  quint32 at = 0;
+  for (size_t g = 0; g < Groups; ++g) {
+    starts[0][g] = at;
+    starts[1][g] = at + counts[0][g];
+    at += counts[0][g] + counts[1][g];
+  }
+  starts[0][Groups] = at;
+  InTwoParts([&](int part) {
+    std::vector<quint32> next = starts[part];
+    for (const quint64 row : *parts[part])
+      sorted[next[groupOf(row)]++] = row;
+  }, atOnce);
 
-  const quint64 *a = first.data(), *aEnd = a + half, *b = second.data(), *bEnd = b + second.size();
-  for (quint64 &out : spare)
-    out = rows.number(a != aEnd && (b == bEnd || !rows.less(*b, *a)) ? *a++ : *b++);
-  return spare;
+  // The groups sorted, those of the first share of the rows and those of the rest at once, each
+  // through the memory of a part's rows, which are in place now; each stretch handed out sorted.
+  size_t middle = 0;
+  while (middle < Groups && starts[0][middle] < size_t(double(n) * firstShare))
+    ++middle;
+  InTwoParts([&](int half) {
+    const size_t from = half == 0 ? 0 : middle, to = half == 0 ? middle : Groups;
+    size_t largest = 0;
+    for (size_t g = from; g < to; ++g)
+      largest = std::max<size_t>(largest, starts[0][g + 1] - starts[0][g]);
+    LargeVector<quint64> &own = *parts[half];
+    std::vector<quint64> more;
+    quint64 *spare = own.data();
+    if (own.size() < largest) {
+      more.resize(largest);
+      spare = more.data();
+    }
+    // Stretches of a few thousand rows, so that each is still in the cache when handed out.
+    size_t stretch = starts[0][from];
+    for (size_t g = from; g < to; ++g) {
+      quint64 *const begin = sorted.data() + starts[0][g], *const end = sorted.data() + starts[0][g + 1];
+      sortGroup(rows, begin, end, spare);
+      for (quint64 *row = begin; row != end; ++row)
+        *row = rows.number(*row);
+      if (starts[0][g + 1] - stretch >= 4096 || g + 1 == to) {
+        if (handOut && starts[0][g + 1] > stretch)
+          handOut(half, sorted.data() + stretch, sorted.data() + starts[0][g + 1]);
+        stretch = starts[0][g + 1];
+      }
+    }
+  }, atOnce);
+  return sorted;
 }

@@ -19,10 +19,18 @@ constexpr size_t WholeHugePages(size_t bytes)
 }
 
 // Compares two names by number as CollationCompare() does; asked only of names whose heads
-// agree, from two threads at once.
+// agree whole, from two threads at once.
 using CompareNames = std::function<int(quint32 a, quint32 b)>;
+
+// Takes the numbers of a stretch of the list, in list order, on the thread that sorted it:
+// `half` 0, on the calling thread, has the list's first stretches in order, then `half` 1, on a
+// thread of its own, the others in order. It may change the numbers in place.
+using HandOut = std::function<void(int half, quint64 *begin, quint64 *end)>;
 
 // The numbers of the names in list order: `first` and `second` hold CollationHead() of each
 // name in file order, the names numbered from 0 through `first` and on through `second` (two
-// parts of the file, sorted at once when they are many). Their memory is used up.
-LargeVector<quint64> ListOrder(LargeVector<quint64> first, LargeVector<quint64> second, const CompareNames &compare);
+// parts of the file, sorted at once when they are many). `handOut`, when given, takes each
+// stretch as soon as it is sorted; the calling thread sorts about `firstShare` of the names.
+// The parts' memory is used up.
+LargeVector<quint64> ListOrder(LargeVector<quint64> first, LargeVector<quint64> second, const CompareNames &compare,
+                               const HandOut &handOut = {}, double firstShare = 0.5);

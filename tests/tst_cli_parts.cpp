@@ -1,7 +1,10 @@
 // The parts of kwillo-cli that need no process of their own: the data file read in pieces and
 // in two parts, with each way of finding line ends, against the store's own reading, the list's
-// order against the store's name list, and the file names an export chooses.
+// order against the store's name list, the list as the command writes it, and the file names an
+// export chooses.
+#include "browse.h"
 #include "cp1250.h"
+#include "entryrecord.h"
 #include "datafile.h"
 #include "datascan.h"
 #include "listorder.h"
@@ -11,12 +14,17 @@
 #include "transfer.h"
 #include "twoparts.h"
 
+#include <QMutex>
 #include <QScopeGuard>
+#include <QTemporaryFile>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cstdio>
 #include <random>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -52,6 +60,41 @@ Scanned storeReads(const QString &path, const QByteArray &bytes)
   return read;
 }
 
+// Names that differ late, by letter case, accents and blanks only, and names twice over.
+QList<QByteArray> similarNames(int count)
+{
+  std::mt19937 random(7u);
+  QByteArray letters;
+  UnicodeToCp1250(QStringLiteral("aAąĄbcćĆsSśßzżŹ 1é"), letters);
+  QList<QByteArray> names;
+  for (int i = 0; i < count; ++i) {
+    QByteArray name = i % 3 == 0 ? QByteArray("wspólny początek ") : QByteArray();
+    for (int n = int(random() % 12); n > 0; --n)
+      name.append(letters[qsizetype(random() % quint32(letters.size()))]);
+    names.append(name);
+    if (i % 10 == 0)
+      names.append(name);
+  }
+  return names;
+}
+
+// What `run` writes to standard output.
+template <typename Run>
+QByteArray standardOutputOf(Run run)
+{
+  QTemporaryFile file;
+  if (!file.open())
+    return {};
+  std::fflush(stdout);
+  const int saved = ::dup(STDOUT_FILENO);
+  ::dup2(file.handle(), STDOUT_FILENO);
+  run();
+  std::fflush(stdout);
+  ::dup2(saved, STDOUT_FILENO);
+  ::close(saved);
+  return readBytes(file.fileName());
+}
+
 }  // namespace
 
 class TestCliParts : public QObject {
@@ -65,6 +108,7 @@ private slots:
   void largeFilesReadAsTheStoreReadsThem_data();
   void largeFilesReadAsTheStoreReadsThem();
   void listOrderIsTheNameListsOrder();
+  void listWritesTheNameListsOrder();
   void safeFileStem_data();
   void safeFileStem();
 
@@ -232,40 +276,64 @@ void TestCliParts::largeFilesReadAsTheStoreReadsThem()
 
 void TestCliParts::listOrderIsTheNameListsOrder()
 {
-  // Names that differ late, by letter case, accents and blanks only, and names twice over.
-  std::mt19937 random(7u);
-  QByteArray letters;
-  UnicodeToCp1250(QStringLiteral("aAąĄbcćĆsSśßzżŹ 1é"), letters);
-  QList<QByteArray> names;
-  for (int i = 0; i < 3000; ++i) {
-    QByteArray name = i % 3 == 0 ? QByteArray("wspólny początek ") : QByteArray();
-    for (int n = int(random() % 12); n > 0; --n)
-      name.append(letters[qsizetype(random() % quint32(letters.size()))]);
-    names.append(name);
-    if (i % 10 == 0)
-      names.append(name);
-  }
+  const QList<QByteArray> names = similarNames(3000);
   const RecordList records(names);
   const NameList::Sorted list = NameList::sortNames(records);
 
   // The file in one part, or in two sorted at once (as a large file is).
   const QScopeGuard restore([least = TwoPartsMinimumItems] { TwoPartsMinimumItems = least; });
   TwoPartsMinimumItems = 2;
+  // Each stretch handed out as soon as it is sorted, on the thread that sorted it: the first
+  // share's in order, then the rest's, together the list.
   for (const qsizetype split : {names.size(), names.size() / 3}) {
-    LargeVector<quint64> heads[2];
-    for (qsizetype i = 0; i < names.size(); ++i)
-      heads[i < split ? 0 : 1].push_back(CollationHead(names[i]));
-    const LargeVector<quint64> order = ListOrder(std::move(heads[0]), std::move(heads[1]), [&](quint32 a, quint32 b) {
-      return CollationCompare(names[a], names[b]);
-    });
-    QCOMPARE(order.size(), list.items.size());
-    for (size_t i = 0; i < order.size(); ++i)
-      QVERIFY2(order[i] == list.items[i], qPrintable(QStringLiteral("split at %1, row %2: %3 where the list has %4")
-                                                          .arg(split)
-                                                          .arg(i)
-                                                          .arg(Cp1250ToUnicode(names[order[i]]),
-                                                               Cp1250ToUnicode(names[list.items[i]]))));
+    for (const double firstShare : {0.5, 0.375, 0.0, 1.0}) {
+      LargeVector<quint64> heads[2];
+      for (qsizetype i = 0; i < names.size(); ++i)
+        heads[i < split ? 0 : 1].push_back(CollationHead(names[i]));
+      QList<quint64> handedOut[2];
+      QMutex handing;
+      const LargeVector<quint64> order = ListOrder(
+          std::move(heads[0]), std::move(heads[1]),
+          [&](quint32 a, quint32 b) { return CollationCompare(names[a], names[b]); },
+          [&](int half, quint64 *begin, quint64 *end) {
+            const QMutexLocker lock(&handing);
+            handedOut[half].append(QList<quint64>(begin, end));
+          },
+          firstShare);
+      const QString where = QStringLiteral("split at %1, first share %2").arg(split).arg(firstShare);
+      QCOMPARE(order.size(), list.items.size());
+      for (size_t i = 0; i < order.size(); ++i)
+        QVERIFY2(order[i] == list.items[i], qPrintable(QStringLiteral("%1, row %2: %3 where the list has %4")
+                                                            .arg(where)
+                                                            .arg(i)
+                                                            .arg(Cp1250ToUnicode(names[order[i]]),
+                                                                 Cp1250ToUnicode(names[list.items[i]]))));
+      QVERIFY2(handedOut[0] + handedOut[1] == QList<quint64>(order.begin(), order.end()), qPrintable(where));
+    }
   }
+}
+
+void TestCliParts::listWritesTheNameListsOrder()
+{
+  // The whole command, its file read in two parts and its list written in two halves at once.
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("Vorlyx.DAT"));
+  const QList<QByteArray> names = similarNames(5000);
+  QByteArray bytes;
+  for (const QByteArray &name : names)
+    bytes += name + char(EntryMark) + "tekst" + char(EntryMark) + "\r\n";
+  writeBytes(path, bytes);
+  const NameList::Sorted list = NameList::sortNames(RecordList(names));
+  const QByteArray prefix("WSP");
+  QByteArray all, begun;
+  for (const qsizetype item : list.items) {
+    const QByteArray line = Cp1250ToUnicode(names[item]).toUtf8() + '\n';
+    all += line;
+    if (LowerCp1250(names[item]).startsWith(LowerCp1250(prefix)))
+      begun += line;
+  }
+  QCOMPARE(standardOutputOf([&] { QCOMPARE(ListNames(path, nullptr), Done); }), all);
+  QCOMPARE(standardOutputOf([&] { QCOMPARE(ListNames(path, &prefix), Done); }), begun);
 }
 
 void TestCliParts::safeFileStem_data()
