@@ -262,7 +262,7 @@ Exit ListNames(const QString &path, const QByteArray *prefix)
     }
   };
   quint64 *placed = nullptr, *placedEnd = nullptr;
-  const LargeVector<quint64> order = ListOrder(
+  const UnsetLargeVector<quint64> order = ListOrder(
       std::move(parts[0].heads), std::move(parts[1].heads),
       [&](quint32 a, quint32 b) { return CollationCompare(name(a), name(b)); },
       [&](int half, quint64 *begin, quint64 *end) {

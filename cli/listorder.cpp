@@ -19,7 +19,7 @@ public:
       : numberBits(std::max(1, int(std::bit_width(quint64(count))))), numberMask((quint64(1) << numberBits) - 1),
         compare(compare)
   {
-    tails.resize(count);
+    tails.resize(count);  // each written by the part that numbers it
   }
 
   const int numberBits;
@@ -45,24 +45,27 @@ public:
 private:
   const quint64 numberMask;
   const CompareNames &compare;
-  LargeVector<quint32> tails;
+  UnsetLargeVector<quint32> tails;
 };
 
 // The rows are first put in groups by their top bits, the two parts at once; each group then
-// sorted on its own, where it fits in the cache.
-constexpr int GroupBits = 16;
-constexpr size_t Groups = size_t(1) << GroupBits;
-size_t groupOf(quint64 row) { return size_t(row >> (64 - GroupBits)); }
+// sorted on its own, where it fits in the cache. A group is two letters of a head for a large
+// list, fewer bits for a small one, so that its table of groups stays small beside it.
+constexpr int MostGroupBits = 16;
+int groupBitsFor(size_t rows)
+{
+  return std::clamp(int(std::bit_width(rows)) - 4, 1, MostGroupBits);
+}
 
 // Sorts `rows` by their bits from `lowBit` up to the group's, a byte at a time from the lowest,
 // each pass keeping the order of the last (so rows equal in those bits keep their order),
 // through `spare` of the same size.
-void sortByDigits(quint64 *rows, quint64 *spare, size_t n, int lowBit)
+void sortByDigits(quint64 *rows, quint64 *spare, size_t n, int lowBit, int groupBits)
 {
-  const int passes = (64 - GroupBits - lowBit + 7) / 8;
+  const int passes = std::max(0, 64 - groupBits - lowBit + 7) / 8;
   const auto digit = [lowBit](quint64 row, int pass) { return size_t((row >> (lowBit + 8 * pass)) & 0xFF); };
   // The counts of every pass in one look at the rows.
-  std::array<std::array<quint32, 256>, (64 - GroupBits + 7) / 8> counts{};
+  std::array<std::array<quint32, 256>, 8> counts{};
   for (size_t i = 0; i < n; ++i)
     for (int pass = 0; pass < passes; ++pass)
       ++counts[size_t(pass)][digit(rows[i], pass)];
@@ -84,7 +87,7 @@ void sortByDigits(quint64 *rows, quint64 *spare, size_t n, int lowBit)
 
 // One group's rows sorted by their values, then each run of one head by the whole heads and
 // names.
-void sortGroup(const Rows &rows, quint64 *begin, quint64 *end, quint64 *spare)
+void sortGroup(const Rows &rows, quint64 *begin, quint64 *end, quint64 *spare, int groupBits)
 {
   const size_t n = size_t(end - begin);
   if (n < 2)
@@ -92,7 +95,7 @@ void sortGroup(const Rows &rows, quint64 *begin, quint64 *end, quint64 *spare)
   if (n < 64)
     std::sort(begin, end);
   else
-    sortByDigits(begin, spare, n, rows.numberBits);
+    sortByDigits(begin, spare, n, rows.numberBits, groupBits);
   for (quint64 *run = begin; run != end;) {
     quint64 *next = run + 1;
     while (next != end && rows.sameHead(*next, *run))
@@ -105,71 +108,76 @@ void sortGroup(const Rows &rows, quint64 *begin, quint64 *end, quint64 *spare)
 
 }  // namespace
 
-LargeVector<quint64> ListOrder(LargeVector<quint64> first, LargeVector<quint64> second, const CompareNames &compare,
+UnsetLargeVector<quint64> ListOrder(LargeVector<quint64> first, LargeVector<quint64> second, const CompareNames &compare,
                                const HandOut &handOut, double firstShare)
 {
   const size_t n = first.size() + second.size();
   Rows rows(n, compare);
-  LargeVector<quint64> sorted;
+  UnsetLargeVector<quint64> sorted;
   sorted.reserve(WholeHugePages(n * sizeof(quint64)) / sizeof(quint64));
   sorted.resize(n);
   const bool atOnce = n >= size_t(TwoPartsMinimumItems) && !first.empty() && !second.empty();
+  const int groupBits = groupBitsFor(n);
+  const size_t groups = size_t(1) << groupBits;
+  const auto groupOf = [groupBits](quint64 row) { return size_t(row >> (64 - groupBits)); };
 
-  // Each part's rows, and how many of them fall in each group.
+  // Each part's count of rows in each group, then where its rows of each group go next, and
+  // where each group begins: one table.
+  LargeVector<quint32> table(5 * groups + 1);
+  quint32 *const counts[2] = {table.data(), table.data() + groups};
+  quint32 *const next[2] = {table.data() + 2 * groups, table.data() + 3 * groups};
+  quint32 *const bounds = table.data() + 4 * groups;
   LargeVector<quint64> *parts[2] = {&first, &second};
-  std::vector<quint32> counts[2];
   InTwoParts([&](int part) {
     LargeVector<quint64> &heads = *parts[part];
     const size_t from = part == 0 ? 0 : first.size();
-    counts[part].assign(Groups, 0);
     for (size_t i = 0; i < heads.size(); ++i) {
       heads[i] = rows.row(heads[i], from + i);
       ++counts[part][groupOf(heads[i])];
     }
   }, atOnce);
-  // Each group where it goes, the first part's rows of it before the second's: in file order.
-  std::vector<quint32> starts[2] = {std::vector<quint32>(Groups + 1), std::vector<quint32>(Groups)};
+  // Each group's rows of the first part before those of the second: in file order.
   quint32 at = 0;
-  for (size_t g = 0; g < Groups; ++g) {
-    starts[0][g] = at;
-    starts[1][g] = at + counts[0][g];
+  for (size_t g = 0; g < groups; ++g) {
+    bounds[g] = next[0][g] = at;
+    next[1][g] = at + counts[0][g];
     at += counts[0][g] + counts[1][g];
   }
-  starts[0][Groups] = at;
+  bounds[groups] = at;
   InTwoParts([&](int part) {
-    std::vector<quint32> next = starts[part];
+    quint32 *const to = next[part];
     for (const quint64 row : *parts[part])
-      sorted[next[groupOf(row)]++] = row;
+      sorted[to[groupOf(row)]++] = row;
   }, atOnce);
 
   // The groups sorted, those of the first share of the rows and those of the rest at once, each
   // through the memory of a part's rows, which are in place now; each stretch handed out sorted.
   size_t middle = 0;
-  while (middle < Groups && starts[0][middle] < size_t(double(n) * firstShare))
+  while (middle < groups && bounds[middle] < size_t(double(n) * firstShare))
     ++middle;
   InTwoParts([&](int half) {
-    const size_t from = half == 0 ? 0 : middle, to = half == 0 ? middle : Groups;
+    const size_t from = half == 0 ? 0 : middle, to = half == 0 ? middle : groups;
     size_t largest = 0;
     for (size_t g = from; g < to; ++g)
-      largest = std::max<size_t>(largest, starts[0][g + 1] - starts[0][g]);
+      largest = std::max<size_t>(largest, bounds[g + 1] - bounds[g]);
     LargeVector<quint64> &own = *parts[half];
-    std::vector<quint64> more;
+    UnsetLargeVector<quint64> more;
     quint64 *spare = own.data();
     if (own.size() < largest) {
       more.resize(largest);
       spare = more.data();
     }
     // Stretches of a few thousand rows, so that each is still in the cache when handed out.
-    size_t stretch = starts[0][from];
+    size_t stretch = bounds[from];
     for (size_t g = from; g < to; ++g) {
-      quint64 *const begin = sorted.data() + starts[0][g], *const end = sorted.data() + starts[0][g + 1];
-      sortGroup(rows, begin, end, spare);
+      quint64 *const begin = sorted.data() + bounds[g], *const end = sorted.data() + bounds[g + 1];
+      sortGroup(rows, begin, end, spare, groupBits);
       for (quint64 *row = begin; row != end; ++row)
         *row = rows.number(*row);
-      if (starts[0][g + 1] - stretch >= 4096 || g + 1 == to) {
-        if (handOut && starts[0][g + 1] > stretch)
-          handOut(half, sorted.data() + stretch, sorted.data() + starts[0][g + 1]);
-        stretch = starts[0][g + 1];
+      if (bounds[g + 1] - stretch >= 4096 || g + 1 == to) {
+        if (handOut && bounds[g + 1] > stretch)
+          handOut(half, sorted.data() + stretch, sorted.data() + bounds[g + 1]);
+        stretch = bounds[g + 1];
       }
     }
   }, atOnce);

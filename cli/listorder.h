@@ -32,5 +32,5 @@ using HandOut = std::function<void(int half, quint64 *begin, quint64 *end)>;
 // parts of the file, sorted at once when they are many). `handOut`, when given, takes each
 // stretch as soon as it is sorted; the calling thread sorts about `firstShare` of the names.
 // The parts' memory is used up.
-LargeVector<quint64> ListOrder(LargeVector<quint64> first, LargeVector<quint64> second, const CompareNames &compare,
+UnsetLargeVector<quint64> ListOrder(LargeVector<quint64> first, LargeVector<quint64> second, const CompareNames &compare,
                                const HandOut &handOut = {}, double firstShare = 0.5);

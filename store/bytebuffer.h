@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <memory>
 #include <new>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 // A hint for the memory at `data`; nothing changes for less than a huge page or without them.
@@ -56,3 +58,31 @@ struct LargeAllocator {
 
 template <typename T>
 using LargeVector = std::vector<T, LargeAllocator<T>>;
+
+// The same memory, but new elements of plain types are left as they are, not zeroed: for arrays
+// written whole before they are read, so that their pages are first touched where they are
+// filled (by the threads that fill them) and only once.
+template <typename T>
+struct UnsetAllocator : LargeAllocator<T> {
+  template <typename U>
+  struct rebind {
+    using other = UnsetAllocator<U>;
+  };
+  UnsetAllocator() = default;
+  template <typename U>
+  UnsetAllocator(const UnsetAllocator<U> &) {}
+  template <typename U>
+  void construct(U *p) noexcept(std::is_nothrow_default_constructible_v<U>)
+  {
+    ::new (static_cast<void *>(p)) U;
+  }
+  template <typename U, typename... Args>
+  void construct(U *p, Args &&...args)
+  {
+    ::new (static_cast<void *>(p)) U(std::forward<Args>(args)...);
+  }
+  friend bool operator==(const UnsetAllocator &, const UnsetAllocator &) { return true; }
+};
+
+template <typename T>
+using UnsetLargeVector = std::vector<T, UnsetAllocator<T>>;

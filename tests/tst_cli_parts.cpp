@@ -292,7 +292,7 @@ void TestCliParts::listOrderIsTheNameListsOrder()
         heads[i < split ? 0 : 1].push_back(CollationHead(names[i]));
       QList<quint64> handedOut[2];
       QMutex handing;
-      const LargeVector<quint64> order = ListOrder(
+      const UnsetLargeVector<quint64> order = ListOrder(
           std::move(heads[0]), std::move(heads[1]),
           [&](quint32 a, quint32 b) { return CollationCompare(names[a], names[b]); },
           [&](int half, quint64 *begin, quint64 *end) {
