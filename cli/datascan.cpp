@@ -1,5 +1,6 @@
 #include "datascan.h"
 
+#include "bytebuffer.h"
 #include "datafile.h"
 #include "twoparts.h"
 
@@ -136,7 +137,12 @@ PartEnd scanPart(Source &source, int part, qint64 from, qint64 to, const DataBlo
 {
   PartEnd result;
   // Grown for a line longer than it.
-  std::vector<char> buffer(size_t(std::clamp<qint64>(to - from, 1, qint64(Piece))));
+  UnsetLargeVector<char> buffer;
+  const size_t piece = size_t(std::clamp<qint64>(to - from, 1, qint64(Piece)));
+  // A whole piece in one huge page where there are any: one fault, not one per 4 KiB.
+  if (piece == Piece)
+    buffer.reserve(WholeHugePages(Piece));
+  buffer.resize(piece);
   size_t have = 0;  // the start of a line whose end has not been read yet
   qint64 at = from;
   for (bool end = false; !end;) {
@@ -177,7 +183,7 @@ PartEnd scanPart(Source &source, int part, qint64 from, qint64 to, const DataBlo
 // there is none: the place after a line end, where CR LF counts as one.
 qint64 lineStartFrom(Source &source, qint64 from, qint64 size)
 {
-  std::vector<char> window(size_t(std::clamp<qint64>(size - from + 1, 2, 64 << 10)));
+  std::vector<char> window(size_t(std::clamp<qint64>(size - from + 1, 2, 4 << 10)));
   qint64 at = from - 1;
   while (at < size) {
     int error = 0;

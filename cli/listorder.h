@@ -11,13 +11,6 @@
 
 #include <functional>
 
-// A size rounded up to whole huge pages (2 MiB): Linux places a mapping of such a size on a huge
-// page's boundary, so that none of it is left in small pages, each a fault of its own.
-constexpr size_t WholeHugePages(size_t bytes)
-{
-  return (bytes + (size_t(2) << 20) - 1) & ~((size_t(2) << 20) - 1);
-}
-
 // Compares two names by number as CollationCompare() does; asked only of names whose heads
 // agree whole, from two threads at once.
 using CompareNames = std::function<int(quint32 a, quint32 b)>;

@@ -32,6 +32,13 @@ bool ServesLarge(std::size_t size);
 void *AllocateLarge(std::size_t size);
 void FreeLarge(void *data, std::size_t size);
 
+// A size rounded up to whole huge pages (2 MiB): Linux places a mapping of such a size on a huge
+// page's boundary, so that none of it is left in small pages, each a fault of its own.
+constexpr size_t WholeHugePages(size_t bytes)
+{
+  return (bytes + (size_t(2) << 20) - 1) & ~((size_t(2) << 20) - 1);
+}
+
 template <typename T>
 struct LargeAllocator {
   using value_type = T;
