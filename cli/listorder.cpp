@@ -10,34 +10,25 @@
 namespace {
 
 // A row is a name's head, its leading bits only, above the name's number: rows in the order
-// of their values are in the order of their heads, and rows of one head in file order. The
-// head's trailing bits, which the number took, are kept aside, so that names are compared
-// whole only where the whole heads agree.
+// of their values are in the order of their heads, and rows of one head in file order. Where
+// the heads' leading bits agree the names are compared whole: that is rare, and cheaper than
+// keeping every head's trailing bits aside.
 class Rows {
 public:
   Rows(size_t count, const CompareNames &compare)
       : numberBits(std::max(1, int(std::bit_width(quint64(count))))), numberMask((quint64(1) << numberBits) - 1),
         compare(compare)
   {
-    tails.resize(count);  // each written by the part that numbers it
   }
 
   const int numberBits;
 
-  quint64 row(quint64 head, quint64 number)
-  {
-    tails[number] = quint32(head & numberMask);
-    return (head >> numberBits) << numberBits | number;
-  }
+  quint64 row(quint64 head, quint64 number) const { return (head >> numberBits) << numberBits | number; }
   quint32 number(quint64 row) const { return quint32(row & numberMask); }
   bool sameHead(quint64 a, quint64 b) const { return (a >> numberBits) == (b >> numberBits); }
-  // The list's order of two rows of one head: by the whole heads, by the whole names, then by
-  // file order.
+  // The list's order of two rows of one head: by the whole names, then by file order.
   bool lessOfOneHead(quint64 a, quint64 b) const
   {
-    const quint32 ta = tails[number(a)], tb = tails[number(b)];
-    if (ta != tb)
-      return ta < tb;
     const int c = compare(number(a), number(b));
     return c != 0 ? c < 0 : a < b;
   }
@@ -45,7 +36,6 @@ public:
 private:
   const quint64 numberMask;
   const CompareNames &compare;
-  UnsetLargeVector<quint32> tails;
 };
 
 // The rows are first put in groups by their top bits, the two parts at once; each group then
@@ -112,7 +102,7 @@ UnsetLargeVector<quint64> ListOrder(LargeVector<quint64> first, LargeVector<quin
                                const HandOut &handOut, double firstShare)
 {
   const size_t n = first.size() + second.size();
-  Rows rows(n, compare);
+  const Rows rows(n, compare);
   UnsetLargeVector<quint64> sorted;
   sorted.reserve(WholeHugePages(n * sizeof(quint64)) / sizeof(quint64));
   sorted.resize(n);

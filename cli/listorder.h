@@ -1,8 +1,9 @@
 #pragma once
 // The list's order of many names, fast, for `list`: the order of the window's name list (the
 // collation of cp1250.h; names that are the same bytes in file order), reached without the
-// list itself. Each name's collation head is taken while the file is read; the heads of each
-// part of the file are sorted by their digits, both parts at once, and merged, and only names
+// list itself. Each name's collation head is taken while the file is read; the heads are put
+// in groups by their leading letters, both parts of the file at once, then each group is sorted
+// by its digits while it is in the cache, the groups shared between two threads, and only names
 // whose heads agree are compared whole.
 
 #include "bytebuffer.h"
@@ -12,7 +13,7 @@
 #include <functional>
 
 // Compares two names by number as CollationCompare() does; asked only of names whose heads
-// agree whole, from two threads at once.
+// agree, from two threads at once.
 using CompareNames = std::function<int(quint32 a, quint32 b)>;
 
 // Takes the numbers of a stretch of the list, in list order, on the thread that sorted it:
