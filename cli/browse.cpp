@@ -232,9 +232,13 @@ Exit ListNames(const QString &path, const QByteArray *prefix)
 
   // The names numbered in file order: the first part's, then the second's.
   const size_t firstCount = parts[0].lines.size();
+  // The part and the place in it of a name, without a branch: the list's order goes from one
+  // part to the other at random.
+  const auto partOf = [firstCount](quint64 n) { return size_t(n >= firstCount); };
+  const auto indexOf = [firstCount](quint64 n) { return size_t(n) - size_t(n >= firstCount) * firstCount; };
   const auto line = [&](quint64 n) {
-    const Part &p = n < firstCount ? parts[0] : parts[1];
-    const size_t i = n < firstCount ? n : n - firstCount;
+    const Part &p = parts[partOf(n)];
+    const size_t i = indexOf(n);
     const quint32 at = p.lines[i];
     const qsizetype end = i + 1 < p.lines.size() ? qsizetype(p.lines[i + 1]) : p.utf8.size();
     return QByteArrayView(p.utf8.view().data() + at, end - at);
@@ -252,11 +256,14 @@ Exit ListNames(const QString &path, const QByteArray *prefix)
   // needed.
   PieceWriter out;
   const char *const texts[2] = {parts[0].utf8.view().data(), parts[1].utf8.view().data()};
+  // A place fits in a row where neither part's lines reach 2 GiB, as only a file of names alone
+  // near the largest the window reads could.
+  const bool packable = std::max(parts[0].utf8.size(), parts[1].utf8.size()) < (qsizetype(1) << 31);
   const auto forEachLine = [&](quint64 *begin, quint64 *end, auto use) {
     for (quint64 *row = begin; row != end; ++row) {
       if (end - row > 16) {
         const quint64 n = row[16];
-        prefetch(n < firstCount ? &parts[0].lines[n] : &parts[1].lines[n - firstCount]);
+        prefetch(&parts[partOf(n)].lines[indexOf(n)]);
       }
       use(row, line(*row));
     }
@@ -273,15 +280,17 @@ Exit ListNames(const QString &path, const QByteArray *prefix)
         if (!placed)
           placed = begin;
         placedEnd = end;
-        forEachLine(begin, end, [&](quint64 *row, QByteArrayView text) {
-          const int part = *row < firstCount ? 0 : 1;
-          *row = quint64(part) << 63 | quint64(text.data() - texts[part]) << 32 | quint64(text.size());
-        });
+        if (packable)
+          forEachLine(begin, end, [&](quint64 *row, QByteArrayView text) {
+            const size_t part = partOf(*row);
+            *row = quint64(part) << 63 | quint64(text.data() - texts[part]) << 32 | quint64(text.size());
+          });
       },
       // The calling thread's share is the smaller: it writes every line too.
       0.375);
   for (const quint64 *place = placed; place != placedEnd; ++place)
-    out.add(QByteArrayView(texts[*place >> 63] + ((*place >> 32) & 0x7FFFFFFF), qsizetype(*place & 0xFFFFFFFF)));
+    out.add(packable ? QByteArrayView(texts[*place >> 63] + ((*place >> 32) & 0x7FFFFFFF), qsizetype(*place & 0xFFFFFFFF))
+                     : line(*place));
   const size_t count = order.size();
   if (!out.finish())
     return Refused;
