@@ -75,8 +75,7 @@ void sortByDigits(quint64 *rows, quint64 *spare, size_t n, int lowBit, int group
     std::copy(from, from + n, rows);
 }
 
-// One group's rows sorted by their values, then each run of one head by the whole heads and
-// names.
+// One group's rows sorted by their values, then each run of one head by the whole names.
 void sortGroup(const Rows &rows, quint64 *begin, quint64 *end, quint64 *spare, int groupBits)
 {
   const size_t n = size_t(end - begin);
