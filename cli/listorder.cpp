@@ -39,9 +39,10 @@ private:
 };
 
 // The rows are first put in groups by their top bits, the two parts at once; each group then
-// sorted on its own, where it fits in the cache. A group is two letters of a head for a large
-// list, fewer bits for a small one, so that its table of groups stays small beside it.
-constexpr int MostGroupBits = 16;
+// sorted on its own, where it fits in the cache. A group is a letter and a half of a head for a
+// large list, fewer bits for a small one: its table of groups stays small (and so cheap to
+// clear), its groups sort in as many passes as with more of them.
+constexpr int MostGroupBits = 12;
 int groupBitsFor(size_t rows)
 {
   return std::clamp(int(std::bit_width(rows)) - 4, 1, MostGroupBits);
