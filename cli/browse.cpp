@@ -250,7 +250,7 @@ Exit ListNames(const QString &path, const QByteArray *prefix)
     return bytes;
   };
   // The lines go out as the list is sorted: the calling thread writes its stretches of the list
-  // at once and then the others, whose places the second thread found meanwhile (each in its
+  // at once and then the others as they come, whose places the second thread finds (each in its
   // row: the part in the top bit, where the line starts and its length below). The order goes
   // all over the lines, so the places of those a few rows ahead are asked for before they are
   // needed.
@@ -268,29 +268,26 @@ Exit ListNames(const QString &path, const QByteArray *prefix)
       use(row, line(*row));
     }
   };
-  quint64 *placed = nullptr, *placedEnd = nullptr;
   const UnsetLargeVector<quint64> order = ListOrder(
       std::move(parts[0].heads), std::move(parts[1].heads),
       [&](quint32 a, quint32 b) { return CollationCompare(name(a), name(b)); },
       [&](int half, quint64 *begin, quint64 *end) {
-        if (half == 0) {
+        if (half == 0)
           forEachLine(begin, end, [&](quint64 *, QByteArrayView text) { out.add(text); });
-          return;
-        }
-        if (!placed)
-          placed = begin;
-        placedEnd = end;
-        if (packable)
+        else if (packable)
           forEachLine(begin, end, [&](quint64 *row, QByteArrayView text) {
             const size_t part = partOf(*row);
             *row = quint64(part) << 63 | quint64(text.data() - texts[part]) << 32 | quint64(text.size());
           });
       },
+      [&](quint64 *begin, quint64 *end) {
+        for (const quint64 *place = begin; place != end; ++place)
+          out.add(packable ? QByteArrayView(texts[*place >> 63] + ((*place >> 32) & 0x7FFFFFFF),
+                                            qsizetype(*place & 0xFFFFFFFF))
+                           : line(*place));
+      },
       // The calling thread's share is the smaller: it writes every line too.
       0.375);
-  for (const quint64 *place = placed; place != placedEnd; ++place)
-    out.add(packable ? QByteArrayView(texts[*place >> 63] + ((*place >> 32) & 0x7FFFFFFF), qsizetype(*place & 0xFFFFFFFF))
-                     : line(*place));
   const size_t count = order.size();
   if (!out.finish())
     return Refused;

@@ -3,6 +3,10 @@
 #include "twoparts.h"
 
 #include <algorithm>
+#include <atomic>
+#include <exception>
+#include <system_error>
+#include <thread>
 #include <array>
 #include <bit>
 #include <vector>
@@ -99,7 +103,7 @@ void sortGroup(const Rows &rows, quint64 *begin, quint64 *end, quint64 *spare, i
 }  // namespace
 
 UnsetLargeVector<quint64> ListOrder(LargeVector<quint64> first, LargeVector<quint64> second, const CompareNames &compare,
-                               const HandOut &handOut, double firstShare)
+                                    const HandOut &handOut, const TakeOn &takeOn, double firstShare)
 {
   const size_t n = first.size() + second.size();
   const Rows rows(n, compare);
@@ -145,7 +149,7 @@ UnsetLargeVector<quint64> ListOrder(LargeVector<quint64> first, LargeVector<quin
   size_t middle = 0;
   while (middle < groups && bounds[middle] < size_t(double(n) * firstShare))
     ++middle;
-  InTwoParts([&](int half) {
+  const auto sortShare = [&](int half, const std::function<void(size_t end)> &handedOut) {
     const size_t from = half == 0 ? 0 : middle, to = half == 0 ? middle : groups;
     size_t largest = 0;
     for (size_t g = from; g < to; ++g)
@@ -168,8 +172,70 @@ UnsetLargeVector<quint64> ListOrder(LargeVector<quint64> first, LargeVector<quin
         if (handOut && bounds[g + 1] > stretch)
           handOut(half, sorted.data() + stretch, sorted.data() + bounds[g + 1]);
         stretch = bounds[g + 1];
+        if (handedOut)
+          handedOut(stretch);
       }
     }
-  }, atOnce);
+  };
+  const auto takeOnFrom = [&](size_t from, size_t to) {
+    if (takeOn && to > from)
+      takeOn(sorted.data() + from, sorted.data() + to);
+  };
+
+  // The second half's rows handed out so far end at `ready`; Failed once its thread has failed.
+  constexpr size_t Failed = ~size_t(0);
+  std::atomic<size_t> ready{bounds[middle]};
+  std::exception_ptr secondFailed;
+  std::thread sorter;
+  if (atOnce) {
+    try {
+      sorter = std::thread([&] {
+        try {
+          sortShare(1, [&](size_t end) {
+            ready.store(end, std::memory_order_release);
+            ready.notify_one();
+          });
+        } catch (...) {
+          secondFailed = std::current_exception();
+          ready.store(Failed, std::memory_order_release);
+          ready.notify_one();
+        }
+      });
+    } catch (const std::system_error &) {
+      // No second thread: both halves here.
+    }
+  }
+  try {
+    sortShare(0, {});
+  } catch (...) {
+    if (sorter.joinable())
+      sorter.join();
+    throw;
+  }
+  if (!sorter.joinable()) {
+    sortShare(1, {});
+    takeOnFrom(bounds[middle], n);
+    return sorted;
+  }
+  // The second half taken on as it comes, while it is sorted.
+  try {
+    for (size_t taken = bounds[middle]; taken < n;) {
+      const size_t now = ready.load(std::memory_order_acquire);
+      if (now == Failed)
+        break;
+      if (now == taken) {
+        ready.wait(taken, std::memory_order_acquire);
+        continue;
+      }
+      takeOnFrom(taken, now);
+      taken = now;
+    }
+  } catch (...) {
+    sorter.join();
+    throw;
+  }
+  sorter.join();
+  if (secondFailed)
+    std::rethrow_exception(secondFailed);
   return sorted;
 }

@@ -20,11 +20,14 @@ using CompareNames = std::function<int(quint32 a, quint32 b)>;
 // `half` 0, on the calling thread, has the list's first stretches in order, then `half` 1, on a
 // thread of its own, the others in order. It may change the numbers in place.
 using HandOut = std::function<void(int half, quint64 *begin, quint64 *end)>;
+// Takes the second half's stretches again, as handed out, on the calling thread and in order,
+// once the first half is all handed out: while the second thread still sorts.
+using TakeOn = std::function<void(quint64 *begin, quint64 *end)>;
 
 // The numbers of the names in list order: `first` and `second` hold CollationHead() of each
 // name in file order, the names numbered from 0 through `first` and on through `second` (two
 // parts of the file, sorted at once when they are many). `handOut`, when given, takes each
-// stretch as soon as it is sorted; the calling thread sorts about `firstShare` of the names.
-// The parts' memory is used up.
+// stretch as soon as it is sorted, and `takeOn` each of the second half's after that; the
+// calling thread sorts about `firstShare` of the names. The parts' memory is used up.
 UnsetLargeVector<quint64> ListOrder(LargeVector<quint64> first, LargeVector<quint64> second, const CompareNames &compare,
-                               const HandOut &handOut = {}, double firstShare = 0.5);
+                                    const HandOut &handOut = {}, const TakeOn &takeOn = {}, double firstShare = 0.5);

@@ -15,6 +15,7 @@
 #include "twoparts.h"
 
 #include <QMutex>
+#include <QThread>
 #include <QScopeGuard>
 #include <QTemporaryFile>
 #include <QTemporaryDir>
@@ -284,22 +285,36 @@ void TestCliParts::listOrderIsTheNameListsOrder()
   const QScopeGuard restore([least = TwoPartsMinimumItems] { TwoPartsMinimumItems = least; });
   TwoPartsMinimumItems = 2;
   // Each stretch handed out as soon as it is sorted, on the thread that sorted it: the first
-  // share's in order, then the rest's, together the list.
+  // share's in order, then the rest's, together the list; the rest's taken on by the calling
+  // thread too, in order, as the second thread left them.
+  constexpr quint64 Marked = quint64(1) << 62;
   for (const qsizetype split : {names.size(), names.size() / 3}) {
     for (const double firstShare : {0.5, 0.375, 0.0, 1.0}) {
       LargeVector<quint64> heads[2];
       for (qsizetype i = 0; i < names.size(); ++i)
         heads[i < split ? 0 : 1].push_back(CollationHead(names[i]));
-      QList<quint64> handedOut[2];
+      QList<quint64> handedOut[2], takenOn;
       QMutex handing;
-      const UnsetLargeVector<quint64> order = ListOrder(
+      const Qt::HANDLE caller = QThread::currentThreadId();
+      bool wrongThread = false, unmarked = false;
+      UnsetLargeVector<quint64> order = ListOrder(
           std::move(heads[0]), std::move(heads[1]),
           [&](quint32 a, quint32 b) { return CollationCompare(names[a], names[b]); },
           [&](int half, quint64 *begin, quint64 *end) {
             const QMutexLocker lock(&handing);
             handedOut[half].append(QList<quint64>(begin, end));
+            if (half == 1)
+              std::for_each(begin, end, [](quint64 &row) { row |= Marked; });
+          },
+          [&](quint64 *begin, quint64 *end) {
+            wrongThread = wrongThread || QThread::currentThreadId() != caller;
+            for (const quint64 *row = begin; row != end; ++row) {
+              unmarked = unmarked || !(*row & Marked);
+              takenOn.append(*row & ~Marked);
+            }
           },
           firstShare);
+      std::for_each(order.begin(), order.end(), [](quint64 &row) { row &= ~Marked; });
       const QString where = QStringLiteral("split at %1, first share %2").arg(split).arg(firstShare);
       QCOMPARE(order.size(), list.items.size());
       for (size_t i = 0; i < order.size(); ++i)
@@ -309,6 +324,8 @@ void TestCliParts::listOrderIsTheNameListsOrder()
                                                             .arg(Cp1250ToUnicode(names[order[i]]),
                                                                  Cp1250ToUnicode(names[list.items[i]]))));
       QVERIFY2(handedOut[0] + handedOut[1] == QList<quint64>(order.begin(), order.end()), qPrintable(where));
+      QVERIFY2(takenOn == handedOut[1], qPrintable(where));
+      QVERIFY2(!wrongThread && !unmarked, qPrintable(where));
     }
   }
 }
