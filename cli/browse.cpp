@@ -83,6 +83,18 @@ const char *lastOf(const char *begin, const char *before, char c)
 
 QByteArrayView nameOf(QByteArrayView record)
 {
+#ifdef KWILLO_SSE2
+  // Most names are short: the mark after one is looked for in the first 32 bytes without a call.
+  if (record.size() >= 32) {
+    const __m128i mark = _mm_set1_epi8(EntryMark);
+    const auto marks = [&](int at) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(record.data() + at));
+      return unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, mark)));
+    };
+    if (const unsigned found = marks(0) | marks(16) << 16)
+      return record.first(std::countr_zero(found));
+  }
+#endif
   const void *mark = record.isEmpty() ? nullptr : std::memchr(record.data(), EntryMark, size_t(record.size()));
   return mark ? record.first(static_cast<const char *>(mark) - record.data()) : record;
 }
