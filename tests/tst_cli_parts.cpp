@@ -335,7 +335,10 @@ void TestCliParts::listWritesTheNameListsOrder()
   // The whole command, its file read in two parts and its list written in two halves at once.
   QTemporaryDir dir;
   const QString path = dir.filePath(QStringLiteral("Vorlyx.DAT"));
-  const QList<QByteArray> names = similarNames(5000);
+  QList<QByteArray> names = similarNames(5000);
+  // Names that end about and after the first 32 bytes of their line.
+  for (const int size : {15, 16, 31, 32, 33, 70})
+    names.append(QByteArray(size, 'n'));
   QByteArray bytes;
   for (const QByteArray &name : names)
     bytes += name + char(EntryMark) + "tekst" + char(EntryMark) + "\r\n";
