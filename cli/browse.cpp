@@ -5,7 +5,6 @@
 #include "datafile.h"
 #include "entryrecord.h"
 #include "listorder.h"
-#include "twoparts.h"
 
 #include <algorithm>
 #include <array>
