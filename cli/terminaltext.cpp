@@ -88,43 +88,71 @@ bool Utf8ToStorableLines(QByteArrayView utf8, const QString &what, QList<QByteAr
   return ToStorableLines(text, what, lines);
 }
 
+Utf8Writing Cp1250Utf8Writing = [] {
+#ifdef KWILLO_UTF8_X86
+  __builtin_cpu_init();  // static initializers may run before the one that fills what the next line reads
+  if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl") &&
+      __builtin_cpu_supports("avx512vbmi2") && __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt"))
+    return Utf8Writing::Avx512;
+#endif
+  return Utf8Writing::Table;
+}();
+
 namespace {
 
-// Each byte's UTF-8, in the low bytes of a word written whole, and its length.
-struct Utf8Char {
-  quint32 bytes;
-  quint32 size;
-};
+// Each byte's UTF-8, in the low bytes of a word written whole, and its length; and the code
+// points of the bytes from 0x80.
+struct Utf8Table {
+  struct Char {
+    quint32 bytes;
+    quint32 size;
+  };
+  std::array<Char, 256> chars{};
+#ifdef KWILLO_UTF8_X86
+  Utf8X86::HighCodes high{};
+#endif
 
-const std::array<Utf8Char, 256> &utf8Table()
-{
-  static const std::array<Utf8Char, 256> table = [] {
-    std::array<Utf8Char, 256> t{};
+  Utf8Table()
+  {
     for (int b = 0; b < 256; ++b) {
       const char byte = char(b);
-      const QByteArray utf8 = Cp1250ToUnicode(QByteArrayView(&byte, 1)).toUtf8();
+      const QString unicode = Cp1250ToUnicode(QByteArrayView(&byte, 1));
+      const QByteArray utf8 = unicode.toUtf8();
       char bytes[4] = {};
       std::copy(utf8.begin(), utf8.end(), bytes);
-      std::memcpy(&t[size_t(b)].bytes, bytes, 4);
-      t[size_t(b)].size = quint32(utf8.size());
+      std::memcpy(&chars[size_t(b)].bytes, bytes, 4);
+      chars[size_t(b)].size = quint32(utf8.size());
+#ifdef KWILLO_UTF8_X86
+      if (b >= 0x80)
+        high.code[b - 0x80] = unicode.front().unicode();
+#endif
     }
-    return t;
-  }();
-  return table;
+  }
+};
+
+// Ready before main, so that no call checks for it.
+const Utf8Table Utf8 = Utf8Table();
+
+char *writeByTable(char *to, const char *from, size_t size)
+{
+  for (const char *end = from + size; from != end; ++from) {
+    const Utf8Table::Char &u = Utf8.chars[uchar(*from)];
+    // Four bytes always: the next character overwrites what is not part of this one.
+    std::memcpy(to, &u.bytes, 4);
+    to += u.size;
+  }
+  return to;
 }
 
 }  // namespace
 
 char *WriteUtf8(char *to, QByteArrayView cp1250)
 {
-  const auto &table = utf8Table();
-  for (const char c : cp1250) {
-    const Utf8Char &u = table[uchar(c)];
-    // Four bytes always: the next character overwrites what is not part of this one.
-    std::memcpy(to, &u.bytes, 4);
-    to += u.size;
-  }
-  return to;
+#ifdef KWILLO_UTF8_X86
+  if (Cp1250Utf8Writing == Utf8Writing::Avx512)
+    return Utf8X86::write(to, cp1250.data(), size_t(cp1250.size()), Utf8.high, writeByTable);
+#endif
+  return writeByTable(to, cp1250.data(), size_t(cp1250.size()));
 }
 
 void Utf8Lines::reserve(qsizetype size)

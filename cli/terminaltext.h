@@ -11,6 +11,11 @@
 #include <algorithm>
 #include <utility>
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#define KWILLO_UTF8_X86
+#include "utf8_x86.h"
+#endif
+
 // What a command ends with: done; not found or refused; called wrongly.
 enum Exit { Done = 0, Refused = 1, BadUsage = 2 };
 
@@ -35,6 +40,11 @@ bool ToStorable(const QString &text, bool inName, QByteArray &out, const QString
 bool ToStorableLines(const QString &text, const QString &what, QList<QByteArray> &lines);
 // The same for bytes that must be UTF-8.
 bool Utf8ToStorableLines(QByteArrayView utf8, const QString &what, QList<QByteArray> &lines);
+
+// How WriteUtf8 works: the fastest way the processor has; tests try the others. Table, which runs
+// anywhere, is also what it is before its initializer has run.
+enum class Utf8Writing { Table, Avx512 };
+extern Utf8Writing Cp1250Utf8Writing;
 
 // Windows-1250 text written as UTF-8 at `to`, which has room for three bytes a character and
 // one more; returns the end of what was written.

@@ -10,6 +10,7 @@
 #include "listorder.h"
 #include "namelist.h"
 #include "recordlist.h"
+#include "terminaltext.h"
 #include "test_files.h"
 #include "transfer.h"
 #include "twoparts.h"
@@ -112,12 +113,15 @@ private slots:
   void listWritesTheNameListsOrder();
   void safeFileStem_data();
   void safeFileStem();
+  void utf8AsQtWritesIt_data();
+  void utf8AsQtWritesIt();
 
 private:
   template <typename... More>
   void addLineEndSearchRows(const char *name, const More &...more);
 
   LineEndSearch bestLineEndSearch = LineEndSearch::Memchr;
+  Utf8Writing bestUtf8Writing = Utf8Writing::Table;
 };
 
 // A row for each way of finding line ends that this processor runs.
@@ -140,11 +144,13 @@ void TestCliParts::initTestCase()
   TwoPartsMinimumBytes = 1;
   TwoPartsMinimumItems = 2;
   bestLineEndSearch = DataLineEndSearch;
+  bestUtf8Writing = Cp1250Utf8Writing;
 }
 
 void TestCliParts::cleanup()
 {
   DataLineEndSearch = bestLineEndSearch;
+  Cp1250Utf8Writing = bestUtf8Writing;
 }
 
 void TestCliParts::everySmallFileReadsAsTheStoreReadsIt()
@@ -379,6 +385,51 @@ void TestCliParts::safeFileStem()
   QFETCH(QString, name);
   QFETCH(QString, stem);
   QCOMPARE(SafeFileStem(name), stem);
+}
+
+void TestCliParts::utf8AsQtWritesIt_data()
+{
+  QTest::addColumn<int>("writing");
+  QTest::newRow("table") << int(Utf8Writing::Table);
+  if (bestUtf8Writing >= Utf8Writing::Avx512)
+    QTest::newRow("AVX-512") << int(Utf8Writing::Avx512);
+}
+
+void TestCliParts::utf8AsQtWritesIt()
+{
+  QFETCH(int, writing);
+  Cp1250Utf8Writing = Utf8Writing(writing);
+  QList<QByteArray> texts = {{}};
+  QByteArray everyByte;
+  for (int b = 0; b < 256; ++b) {
+    texts.append(QByteArray(1, char(b)));
+    everyByte.append(char(b));
+  }
+  texts.append(everyByte);
+  // Letters of one, two and three UTF-8 bytes (a, ą, €) mixed at random, every length about
+  // the 32-byte blocks, and one text of each length with a single € at each place.
+  const char mix[] = {'a', 'Z', ' ', '\xB9', '\x9C', '\xDF', '\x81', '\x80'};
+  std::mt19937 random(1250);
+  for (int length = 1; length <= 100; ++length) {
+    for (int round = 0; round < 20; ++round) {
+      QByteArray text;
+      for (int i = 0; i < length; ++i)
+        text.append(mix[random() % (round < 10 ? 6 : 8)]);
+      texts.append(text);
+    }
+  }
+  for (int at = 0; at < 70; ++at)
+    texts.append(QByteArray(at, '\xB3') + '\x80' + QByteArray(69 - at, 'x'));
+
+  for (const QByteArray &text : texts) {
+    const QByteArray expected = Cp1250ToUnicode(text).toUtf8();
+    // Its room and a guard after it, which must stay untouched.
+    const qsizetype room = 3 * text.size() + 1;
+    QByteArray out(room + 64, '\x55');
+    const char *end = WriteUtf8(out.data(), text);
+    QCOMPARE(QByteArray(out.constData(), end - out.constData()), expected);
+    QVERIFY2(out.mid(room) == QByteArray(64, '\x55'), text.toPercentEncoding().constData());
+  }
 }
 
 QTEST_GUILESS_MAIN(TestCliParts)
