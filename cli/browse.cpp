@@ -6,6 +6,8 @@
 #include "entryrecord.h"
 #include "listorder.h"
 
+#include <QVarLengthArray>
+
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -255,10 +257,10 @@ Exit ListNames(const QString &path, const QByteArray *prefix)
     return QByteArrayView(p.utf8.view().data() + at, end - at);
   };
   // Only names whose heads agree are compared whole, and they are few: taken back from UTF-8.
-  const auto name = [&](quint64 n) {
-    QByteArray bytes;
-    UnicodeToCp1250(QString::fromUtf8(line(n).chopped(1)), bytes);
-    return bytes;
+  const auto name = [&](quint64 n, QVarLengthArray<char, 256> &bytes) {
+    const QByteArrayView utf8 = line(n).chopped(1);
+    bytes.resize(utf8.size());
+    return QByteArrayView(bytes.data(), WriteCp1250(bytes.data(), utf8) - bytes.data());
   };
   // The lines go out as the list is sorted: the calling thread writes its stretches of the list
   // at once and then the others as they come, whose places the second thread finds (each in its
@@ -281,7 +283,10 @@ Exit ListNames(const QString &path, const QByteArray *prefix)
   };
   const UnsetLargeVector<quint64> order = ListOrder(
       std::move(parts[0].heads), std::move(parts[1].heads),
-      [&](quint32 a, quint32 b) { return CollationCompare(name(a), name(b)); },
+      [&](quint32 a, quint32 b) {
+        QVarLengthArray<char, 256> x, y;
+        return CollationCompare(name(a, x), name(b, y));
+      },
       [&](int half, quint64 *begin, quint64 *end) {
         if (half == 0)
           forEachLine(begin, end, [&](quint64 *, QByteArrayView text) { out.add(text); });

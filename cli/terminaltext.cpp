@@ -10,10 +10,12 @@
 #include <unistd.h>
 #endif
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 void Tell(const QString &text)
 {
@@ -111,6 +113,10 @@ struct Utf8Table {
 #ifdef KWILLO_UTF8_X86
   Utf8X86::HighCodes high{};
 #endif
+  // Back: the bytes of the code points below U+0800 (0 for none, and for U+0000), and of those
+  // above, sorted.
+  std::array<uchar, 0x800> twoBytes{};
+  std::vector<std::pair<char16_t, uchar>> threeBytes;
 
   Utf8Table()
   {
@@ -126,7 +132,32 @@ struct Utf8Table {
       if (b >= 0x80)
         high.code[b - 0x80] = unicode.front().unicode();
 #endif
+      const char16_t code = unicode.front().unicode();
+      if (code < 0x800)
+        twoBytes[code] = uchar(b);
+      else
+        threeBytes.emplace_back(code, uchar(b));
     }
+    std::sort(threeBytes.begin(), threeBytes.end());
+  }
+
+  // The byte whose UTF-8 stands at `p`, of `size` bytes; -1 for none.
+  int byteOf(const uchar *p, int size) const
+  {
+    const char16_t code = size == 2 ? char16_t((p[0] & 0x1F) << 6 | (p[1] & 0x3F))
+                                    : char16_t((p[0] & 0x0F) << 12 | (p[1] & 0x3F) << 6 | (p[2] & 0x3F));
+    int byte = -1;
+    if (code < 0x800) {
+      byte = twoBytes[code];
+    } else {
+      const auto it = std::lower_bound(threeBytes.begin(), threeBytes.end(), std::pair(code, uchar(0)));
+      if (it != threeBytes.end() && it->first == code)
+        byte = it->second;
+    }
+    // Only the very bytes that it is written as.
+    return byte > 0 && chars[size_t(byte)].size == quint32(size) && std::memcmp(&chars[size_t(byte)].bytes, p, size_t(size)) == 0
+               ? byte
+               : -1;
   }
 };
 
@@ -153,6 +184,23 @@ char *WriteUtf8(char *to, QByteArrayView cp1250)
     return Utf8X86::write(to, cp1250.data(), size_t(cp1250.size()), Utf8.high, writeByTable);
 #endif
   return writeByTable(to, cp1250.data(), size_t(cp1250.size()));
+}
+
+char *WriteCp1250(char *to, QByteArrayView utf8)
+{
+  const uchar *p = reinterpret_cast<const uchar *>(utf8.data());
+  const uchar *const end = p + utf8.size();
+  while (p != end) {
+    const int size = *p < 0xC0 ? 1 : *p < 0xE0 ? 2 : 3;
+    const int byte = size > 1 && end - p >= size ? Utf8.byteOf(p, size) : -1;
+    if (byte < 0) {
+      *to++ = char(*p++);
+    } else {
+      *to++ = char(byte);
+      p += size;
+    }
+  }
+  return to;
 }
 
 void Utf8Lines::reserve(qsizetype size)

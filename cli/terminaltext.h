@@ -49,7 +49,11 @@ extern Utf8Writing Cp1250Utf8Writing;
 // Windows-1250 text written as UTF-8 at `to`, which has room for three bytes a character and
 // one more; returns the end of what was written.
 char *WriteUtf8(char *to, QByteArrayView cp1250);
-// The same appended to `out`.
+// Back from what WriteUtf8 wrote, at `to`, which has room for as many bytes as `utf8`; returns
+// the end of what was written. Bytes that are not the UTF-8 of a Windows-1250 character are
+// copied as they are.
+char *WriteCp1250(char *to, QByteArrayView utf8);
+// Windows-1250 text as UTF-8 appended to `out`.
 void AppendUtf8(QByteArray &out, QByteArrayView cp1250);
 
 // Lines of Windows-1250 text gathered in UTF-8, each with its line end.

@@ -113,8 +113,8 @@ private slots:
   void listWritesTheNameListsOrder();
   void safeFileStem_data();
   void safeFileStem();
-  void utf8AsQtWritesIt_data();
-  void utf8AsQtWritesIt();
+  void utf8AsQtWritesItAndBack_data();
+  void utf8AsQtWritesItAndBack();
 
 private:
   template <typename... More>
@@ -387,7 +387,7 @@ void TestCliParts::safeFileStem()
   QCOMPARE(SafeFileStem(name), stem);
 }
 
-void TestCliParts::utf8AsQtWritesIt_data()
+void TestCliParts::utf8AsQtWritesItAndBack_data()
 {
   QTest::addColumn<int>("writing");
   QTest::newRow("table") << int(Utf8Writing::Table);
@@ -395,7 +395,7 @@ void TestCliParts::utf8AsQtWritesIt_data()
     QTest::newRow("AVX-512") << int(Utf8Writing::Avx512);
 }
 
-void TestCliParts::utf8AsQtWritesIt()
+void TestCliParts::utf8AsQtWritesItAndBack()
 {
   QFETCH(int, writing);
   Cp1250Utf8Writing = Utf8Writing(writing);
@@ -429,6 +429,17 @@ void TestCliParts::utf8AsQtWritesIt()
     const char *end = WriteUtf8(out.data(), text);
     QCOMPARE(QByteArray(out.constData(), end - out.constData()), expected);
     QVERIFY2(out.mid(room) == QByteArray(64, '\x55'), text.toPercentEncoding().constData());
+    // And back.
+    QByteArray back(expected.size(), '\0');
+    back.truncate(WriteCp1250(back.data(), expected) - back.constData());
+    QCOMPARE(back, text);
+  }
+  // What WriteUtf8 never writes comes back as it is: a lone lead byte, a cut sequence, a
+  // character of another code page, an overlong A.
+  for (const QByteArray foreign : {"\xC5", "a\xE2\x82", "\xC3\xB1", "\xC1\x81", "\xE2\x82\xAD"}) {
+    QByteArray back(foreign.size(), '\0');
+    back.truncate(WriteCp1250(back.data(), foreign) - back.constData());
+    QCOMPARE(back, foreign);
   }
 }
 
