@@ -141,9 +141,12 @@ struct Utf8Table {
     std::sort(threeBytes.begin(), threeBytes.end());
   }
 
-  // The byte whose UTF-8 stands at `p`, of `size` bytes; -1 for none.
+  // The byte whose UTF-8 stands at `p`, of `size` bytes (2 or 3, as its first byte says); -1
+  // for none. A code point has one shortest form, and that is the one the byte is written as.
   int byteOf(const uchar *p, int size) const
   {
+    if ((p[1] & 0xC0) != 0x80 || (size == 3 && (p[2] & 0xC0) != 0x80))
+      return -1;
     const char16_t code = size == 2 ? char16_t((p[0] & 0x1F) << 6 | (p[1] & 0x3F))
                                     : char16_t((p[0] & 0x0F) << 12 | (p[1] & 0x3F) << 6 | (p[2] & 0x3F));
     int byte = -1;
@@ -154,10 +157,7 @@ struct Utf8Table {
       if (it != threeBytes.end() && it->first == code)
         byte = it->second;
     }
-    // Only the very bytes that it is written as.
-    return byte > 0 && chars[size_t(byte)].size == quint32(size) && std::memcmp(&chars[size_t(byte)].bytes, p, size_t(size)) == 0
-               ? byte
-               : -1;
+    return byte > 0 && chars[size_t(byte)].size == quint32(size) ? byte : -1;
   }
 };
 
@@ -191,7 +191,7 @@ char *WriteCp1250(char *to, QByteArrayView utf8)
   const uchar *p = reinterpret_cast<const uchar *>(utf8.data());
   const uchar *const end = p + utf8.size();
   while (p != end) {
-    const int size = *p < 0xC0 ? 1 : *p < 0xE0 ? 2 : 3;
+    const int size = *p < 0xC0 ? 1 : *p < 0xE0 ? 2 : *p < 0xF0 ? 3 : 1;
     const int byte = size > 1 && end - p >= size ? Utf8.byteOf(p, size) : -1;
     if (byte < 0) {
       *to++ = char(*p++);

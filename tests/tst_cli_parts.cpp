@@ -435,8 +435,10 @@ void TestCliParts::utf8AsQtWritesItAndBack()
     QCOMPARE(back, text);
   }
   // What WriteUtf8 never writes comes back as it is: a lone lead byte, a cut sequence, a
-  // character of another code page, an overlong A.
-  for (const QByteArray foreign : {"\xC5", "a\xE2\x82", "\xC3\xB1", "\xC1\x81", "\xE2\x82\xAD"}) {
+  // character of another code page, overlong forms of A, a lead byte without its second, and a
+  // four-byte lead before the last bytes of „‚”.
+  for (const QByteArray foreign :
+       {"\xC5", "a\xE2\x82", "\xC3\xB1", "\xE2\x82\xAD", "\xC1\x81", "\xE0\x81\x81", "\xC4\x01", "\xF2\x80\x9A"}) {
     QByteArray back(foreign.size(), '\0');
     back.truncate(WriteCp1250(back.data(), foreign) - back.constData());
     QCOMPARE(back, foreign);
