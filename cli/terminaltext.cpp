@@ -10,12 +10,10 @@
 #include <unistd.h>
 #endif
 
-#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <vector>
 
 void Tell(const QString &text)
 {
@@ -113,10 +111,6 @@ struct Utf8Table {
 #ifdef KWILLO_UTF8_X86
   Utf8X86::HighCodes high{};
 #endif
-  // Back: the bytes of the code points below U+0800 (0 for none, and for U+0000), and of those
-  // above, sorted.
-  std::array<uchar, 0x800> twoBytes{};
-  std::vector<std::pair<char16_t, uchar>> threeBytes;
 
   Utf8Table()
   {
@@ -132,13 +126,7 @@ struct Utf8Table {
       if (b >= 0x80)
         high.code[b - 0x80] = unicode.front().unicode();
 #endif
-      const char16_t code = unicode.front().unicode();
-      if (code < 0x800)
-        twoBytes[code] = uchar(b);
-      else
-        threeBytes.emplace_back(code, uchar(b));
     }
-    std::sort(threeBytes.begin(), threeBytes.end());
   }
 
   // The byte whose UTF-8 stands at `p`, of `size` bytes (2 or 3, as its first byte says); -1
@@ -149,15 +137,8 @@ struct Utf8Table {
       return -1;
     const char16_t code = size == 2 ? char16_t((p[0] & 0x1F) << 6 | (p[1] & 0x3F))
                                     : char16_t((p[0] & 0x0F) << 12 | (p[1] & 0x3F) << 6 | (p[2] & 0x3F));
-    int byte = -1;
-    if (code < 0x800) {
-      byte = twoBytes[code];
-    } else {
-      const auto it = std::lower_bound(threeBytes.begin(), threeBytes.end(), std::pair(code, uchar(0)));
-      if (it != threeBytes.end() && it->first == code)
-        byte = it->second;
-    }
-    return byte > 0 && chars[size_t(byte)].size == quint32(size) ? byte : -1;
+    const int byte = Cp1250Byte(code);
+    return byte >= 0 && chars[size_t(byte)].size == quint32(size) ? byte : -1;
   }
 };
 

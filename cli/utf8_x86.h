@@ -13,7 +13,7 @@
 
 namespace Utf8X86 {
 
-#define KWILLO_UTF8_AVX512 __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi2,bmi,bmi2,popcnt")))
+#define KWILLO_UTF8_AVX512 __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi2,bmi2,popcnt")))
 
 // The code points of the bytes 0x80-0xFF, as AVX-512 loads them.
 struct HighCodes {

@@ -194,6 +194,11 @@ bool UnicodeToCp1250(QStringView text, QByteArray &out)
   return true;
 }
 
+int Cp1250Byte(char16_t c)
+{
+  return toByte(c);
+}
+
 bool IsCp1250Char(QChar c)
 {
   return toByte(c.unicode()) >= 0;

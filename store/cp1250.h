@@ -9,6 +9,8 @@ QString Cp1250ToUnicode(QByteArrayView bytes);
 // False, with `out` left unspecified, when some character has no Windows-1250 byte.
 bool UnicodeToCp1250(QStringView text, QByteArray &out);
 bool IsCp1250Char(QChar c);
+// The Windows-1250 byte of a character, or -1 when it has none.
+int Cp1250Byte(char16_t c);
 // The text without the characters that Windows-1250 cannot hold.
 QString KeepCp1250Chars(QStringView text);
 
