@@ -8,11 +8,13 @@ seconds=$2
 here=$(cd "$(dirname "$0")" && pwd)
 seeds=$here/corpus
 failed=0
-for target in datafile cp1250 namelist entryrecord; do
+# The settings file has words of its own.
+dict_of() { [ "$1" = profilefile ] && echo settings.dict || echo store.dict; }
+for target in datafile cp1250 namelist entryrecord profilefile; do
   mkdir -p "$build/corpus/$target" "$build/artifacts"
   log=$build/fuzz_$target.log
   if "$build/tests/fuzz/fuzz_$target" -max_total_time="$seconds" -timeout=10 -print_final_stats=1 \
-       -dict="$here/store.dict" -artifact_prefix="$build/artifacts/$target-" "$build/corpus/$target" "$seeds/$target" >"$log" 2>&1; then
+       -dict="$here/$(dict_of "$target")" -artifact_prefix="$build/artifacts/$target-" "$build/corpus/$target" "$seeds/$target" >"$log" 2>&1; then
     echo "fuzz_$target: $(grep -m1 '^Done' "$log")"
   else
     echo "fuzz_$target FAILED; input and stack (whole log in $log):"
