@@ -101,7 +101,7 @@ int main(int argc, char *argv[])
   // The entries are read and sorted while the windows are built; the store takes them when it
   // loads the same data file (the program's folder as applicationDirPath() finds it on Linux).
   if (const QString exe = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath(); !exe.isEmpty())
-    StartPreload(ProgramFoldersFor(QFileInfo(exe).path()).files + QStringLiteral("Vorlyx.DAT"));
+    StartPreload(FindProgramFile(ProgramFoldersFor(QFileInfo(exe).path()).files, QStringLiteral("Vorlyx.DAT")).path);
   WindowSystemStart start;
   QApplication app(argc, argv);
   start.succeeded();

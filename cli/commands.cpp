@@ -2,8 +2,8 @@
 
 #include "browse.h"
 #include "cp1250.h"
+#include "datapath.h"
 #include "edit.h"
-#include "programfolders.h"
 #include "terminaltext.h"
 #include "transfer.h"
 
@@ -219,8 +219,10 @@ int RunCommandLine(const QStringList &arguments, const QString &programDir)
   if (command == QLatin1String("find") && word.isEmpty())
     return badUsage(QStringLiteral("Polecenie find wymaga niepustego tekstu."));
 
-  const QString dataPath = line.file.isEmpty() ? ProgramFoldersFor(programDir).files + QStringLiteral("Vorlyx.DAT")
-                                               : line.file;
+  const bool writes = import || command == QLatin1String("add") || command == QLatin1String("delete");
+  QString dataPath;
+  if (!(writes ? DataFileToWrite(line.file, programDir, dataPath) : DataFileToRead(line.file, programDir, dataPath)))
+    return Refused;
   if (command == QLatin1String("export"))
     return line.markdown ? ExportToMarkdown(dataPath, word) : ExportToFolder(dataPath, word);
   if (import)

@@ -48,6 +48,58 @@ QString UnstorableCharacters(QStringView text, bool inName)
   return named.join(QStringLiteral(", "));
 }
 
+bool OutputIsTerminal()
+{
+#ifdef Q_OS_UNIX
+  static const bool terminal = ::isatty(STDOUT_FILENO) == 1;
+  return terminal;
+#else
+  return false;
+#endif
+}
+
+namespace {
+
+bool isControl(uchar b)
+{
+  return (b < 0x20 && b != '\t' && b != '\n') || b == 0x7F;
+}
+
+// C1 controls, U+0080 to U+009F, are 0xC2 and a second byte in UTF-8.
+bool isC1At(QByteArrayView utf8, qsizetype i)
+{
+  return uchar(utf8[i]) == 0xC2 && i + 1 < utf8.size() && uchar(utf8[i + 1]) >= 0x80 && uchar(utf8[i + 1]) <= 0x9F;
+}
+
+}  // namespace
+
+bool HasControls(QByteArrayView utf8)
+{
+  for (qsizetype i = 0; i < utf8.size(); ++i)
+    if (isControl(uchar(utf8[i])) || isC1At(utf8, i))
+      return true;
+  return false;
+}
+
+QByteArray VisibleControls(QByteArrayView utf8)
+{
+  static const char digits[] = "0123456789abcdef";
+  QByteArray shown;
+  shown.reserve(utf8.size());
+  for (qsizetype i = 0; i < utf8.size(); ++i) {
+    const uchar b = uchar(utf8[i]);
+    if (isControl(b)) {
+      shown.append("\\x").append(digits[b >> 4]).append(digits[b & 15]);
+    } else if (isC1At(utf8, i)) {
+      const uchar c = uchar(utf8[++i]);
+      shown.append("\\u00").append(digits[c >> 4]).append(digits[c & 15]);
+    } else {
+      shown.append(char(b));
+    }
+  }
+  return shown;
+}
+
 namespace {
 
 QString unstorableMessage(const QString &what, const QString &characters)
@@ -237,12 +289,17 @@ bool endOutput(bool failed)
 struct PieceWriter::Batch {
   iovec pieces[1024];
   int count = 0;
+  QList<QByteArray> shown;  // pieces made visible for a terminal, until written
 };
 
 void PieceWriter::add(QByteArrayView piece)
 {
   if (batch->count == int(std::size(batch->pieces)))
     flush();
+  if (OutputIsTerminal() && HasControls(piece)) {
+    batch->shown.append(VisibleControls(piece));
+    piece = batch->shown.back();
+  }
   batch->pieces[batch->count++] = {const_cast<char *>(piece.data()), size_t(piece.size())};
 }
 
@@ -265,6 +322,7 @@ void PieceWriter::flush()
       next->iov_len -= size_t(n);
     }
   }
+  batch->shown.clear();
 }
 
 #else
@@ -278,7 +336,7 @@ void PieceWriter::add(QByteArrayView piece)
 {
   if (batch->text.size() + piece.size() > (1 << 20))
     flush();
-  batch->text.append(piece);
+  batch->text.append(OutputIsTerminal() ? VisibleControls(piece) : piece.toByteArray());
 }
 
 void PieceWriter::flush()
@@ -321,6 +379,11 @@ void Output::flush()
 
 void Output::put(QByteArrayView utf8)
 {
+  QByteArray shown;
+  if (OutputIsTerminal() && HasControls(utf8)) {
+    shown = VisibleControls(utf8);
+    utf8 = shown;
+  }
   for (qsizetype done = 0; !failed && done < utf8.size();) {
     const size_t n = std::fwrite(utf8.data() + done, 1, size_t(utf8.size() - done), stdout);
     failed = n == 0;

@@ -96,8 +96,18 @@ private:
   qsizetype used = 0;
 };
 
+// Whether standard output is a terminal: there control characters are never written raw, since a
+// data file from elsewhere could hold escape sequences; into a pipe or a file the text is exact.
+bool OutputIsTerminal();
+// UTF-8 text with its control characters shown (`\x1b`, `\x7f`, `\u009b`): all of C0 but tab and
+// line feed, DEL, and C1. Everything else stays as it is.
+QByteArray VisibleControls(QByteArrayView utf8);
+// True when VisibleControls would change the text.
+bool HasControls(QByteArrayView utf8);
+
 // Pieces of UTF-8 text written to standard output in the order given, without being copied
 // together first where the system takes them as they are; each must stay until finish().
+// On a terminal the control characters are shown (VisibleControls).
 class PieceWriter {
 public:
   PieceWriter();
@@ -118,6 +128,7 @@ private:
 };
 
 // Standard output in large pieces; a write that fails (a full disk) is told once, at the end.
+// On a terminal the control characters are shown (VisibleControls).
 class Output {
 public:
   Output() = default;

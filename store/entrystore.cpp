@@ -121,6 +121,10 @@ bool EntryStore::SaveEntries()
 
 bool EntryStore::writeFile()
 {
+  if (!writeRefusal.isEmpty()) {
+    view->showMessageBox(writeRefusal);
+    return false;
+  }
   if (!fileWholeAtStart) {
     view->showError(QStringLiteral("The data file %1 could not be read whole at start and was not overwritten")
                         .arg(dataFilePath));

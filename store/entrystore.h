@@ -50,6 +50,8 @@ public:
   // While on, SaveEntries() writes nothing and succeeds, so Save and Delete change only the
   // records and the list; once off, the next SaveEntries() writes them all at once.
   void deferWrites(bool on) { writesDeferred = on; }
+  // Every write refused with this message (the message dialog's), as when no file may be chosen.
+  void refuseWrites(const QString &message) { writeRefusal = message; }
   void ShowEntry(const QByteArray &name);
   // The slot of the first record in store order of exactly this name, or -1.
   qint64 FindRecord(QByteArrayView name) const;
@@ -117,6 +119,7 @@ private:
   bool fileWholeAtStart = true;  // false: the file could not be read whole, never overwrite it
   DataFileStamp knownFile;       // the file as this copy last read or wrote it
   DataFileStamp unreadableFile;  // a change of the file that could not be read
+  QString writeRefusal;          // set: nothing is written
   QString toldOfChange;          // what the user was told of the file's change since knownFile
   QByteArray shownName;          // of the entry on screen while EntryLoaded
   std::optional<NameList::Sorted> presorted;  // the list's order of Tipsy, sorted while loading

@@ -30,3 +30,32 @@ ProgramFolders ProgramFoldersFor(const QString &programDir)
   const QString help = QDir::cleanPath(dir + QStringLiteral(KWILLO_HELP_FROM_PROGRAM));
   return {withSeparator(files), withSeparator(help)};
 }
+
+ProgramFile FindProgramFile(const QString &folder, const QString &name)
+{
+  const QDir dir(folder);
+  ProgramFile found{dir.filePath(name), {}};
+  // A dangling link is there too: writing through it would make its target.
+  const QFileInfo exact(found.path);
+  if (exact.exists() || exact.isSymLink())
+    return found;
+  QStringList same;
+  const QStringList entries =
+      dir.entryList(QDir::Files | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+  for (const QString &entry : entries)
+    if (entry.compare(name, Qt::CaseInsensitive) == 0)
+      same << entry;
+  if (same.size() == 1)
+    found.path = dir.filePath(same.front());
+  else if (same.size() > 1)
+    found.clashes = same;
+  return found;
+}
+
+QString ProgramFileClashMessage(const ProgramFile &file)
+{
+  const QFileInfo info(file.path);
+  return QStringLiteral("W folderze %1 jest kilka plików o nazwie %2 (różnią się tylko wielkością liter): %3. "
+                        "Nie wiadomo, którego użyć, więc nic nie zostanie tam zapisane; zostaw jeden z nich.")
+      .arg(QDir::toNativeSeparators(info.absolutePath()), info.fileName(), file.clashes.join(QStringLiteral(", ")));
+}

@@ -1,5 +1,7 @@
 #include "info.h"
 
+#include "programfolders.h"
+
 #include "picturebutton.h"
 #include "platform.h"
 #include "skindrag.h"
@@ -22,7 +24,7 @@ const QString AboutText = QString::fromUtf8("Kwillo\n"
 
 QUrl HelpPageUrl(const QString &programDir)
 {
-  return QUrl::fromLocalFile(programDir + QStringLiteral("pomoc.htm"));
+  return QUrl::fromLocalFile(FindProgramFile(programDir, QStringLiteral("pomoc.htm")).path);
 }
 
 TForm4::TForm4(QWidget *parent)

@@ -304,8 +304,18 @@ void TForm1::FormCreate()
   PlayRequested = false;
   PlayerState.PlayerInit();
   Mp3FileName.clear();
-  IniFileName = ProgramDir + QStringLiteral("Vorlyx.INI");
-  Store->open(ProgramDir + QStringLiteral("Vorlyx.DAT"));
+  const ProgramFile data = FindProgramFile(ProgramDir, QStringLiteral("Vorlyx.DAT"));
+  const ProgramFile ini = FindProgramFile(ProgramDir, QStringLiteral("Vorlyx.INI"));
+  IniFileName = ini.path;
+  IniClash = ini.ambiguous();
+  Store->open(data.path);
+  if (data.ambiguous())
+    Store->refuseWrites(ProgramFileClashMessage(data));
+  // Told once the window is up, not while it is being built.
+  for (const ProgramFile *clash : {&data, &ini})
+    if (clash->ambiguous())
+      QMetaObject::invokeMethod(this, [text = ProgramFileClashMessage(*clash)] { ShowMessageBox(text); },
+                                Qt::QueuedConnection);
 }
 
 void TForm1::closeEvent(QCloseEvent *event)
@@ -417,6 +427,11 @@ void TForm1::_CLOSEClick()
 
 void TForm1::Pomoc1Click()
 {
+  const ProgramFile help = FindProgramFile(HelpDir, QStringLiteral("pomoc.htm"));
+  if (help.ambiguous()) {
+    ShowMessageBox(ProgramFileClashMessage(help));
+    return;
+  }
   ShellOpen(HelpPageUrl(HelpDir));
 }
 

@@ -192,6 +192,7 @@ private:
 
   // The settings store Stor (mainsettings.cpp).
   QString IniFileName;
+  bool IniClash = false;  // no Vorlyx.INI and several equal to it but for case
   QStringList CustomColors;
   bool Restored = false;
   bool Saved = false;

@@ -268,6 +268,11 @@ void TForm1::setVisible(bool visible)
 
 void TForm1::SaveSettings()
 {
+  // Of two settings files equal but for letter case neither is written over (told at start).
+  if (IniClash) {
+    Saved = true;
+    return;
+  }
   Placement placement;
   placement.showCmd = isMinimized() ? 2 : 1;
   placement.maxPosition = maxPosition;
