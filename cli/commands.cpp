@@ -4,6 +4,7 @@
 #include "cp1250.h"
 #include "datapath.h"
 #include "edit.h"
+#include "merge.h"
 #include "terminaltext.h"
 #include "transfer.h"
 
@@ -44,6 +45,15 @@ const char Help[] =
     "                            nazwy zajętej nie przyjmuje, chyba że z --replace.\n"
     "                            Gdy choć jeden plik zostanie odrzucony, nie zapisuje\n"
     "                            niczego.\n"
+    "  diff KOPIA [PLIK2]        wpisy tylko w pliku danych (albo PLIKU2): \"- NAZWA\",\n"
+    "                            tylko w KOPII: \"+ NAZWA\", i te o innej treści:\n"
+    "                            \"* NAZWA\"; w kolejności listy\n"
+    "  merge [--theirs|--ours] KOPIA\n"
+    "                            dołącza wpisy tylko z KOPII (np. kopii konfliktowej\n"
+    "                            programu synchronizującego); wpis o innej treści dodaje\n"
+    "                            jako „NAZWA (konflikt RRRR-MM-DD)”, z --theirs bierze\n"
+    "                            treść z KOPII, z --ours zostawia swoją. Jeden zapis;\n"
+    "                            KOPIĘ usuń sam\n"
     "\n"
     "Opcje:\n"
     "  --file PLIK               ten plik danych zamiast Vorlyx.DAT obok programu (w kopii\n"
@@ -58,6 +68,8 @@ struct CommandLine {
   QString file;
   bool replace = false;
   bool markdown = false;
+  bool theirs = false;
+  bool ours = false;
   bool help = false;
   bool version = false;
   QStringList words;  // the subcommand and its arguments
@@ -92,6 +104,10 @@ bool parse(const QStringList &arguments, CommandLine &line)
       line.replace = true;
     } else if (a == QLatin1String("--markdown")) {
       line.markdown = true;
+    } else if (a == QLatin1String("--theirs")) {
+      line.theirs = true;
+    } else if (a == QLatin1String("--ours")) {
+      line.ours = true;
     } else if (a == QLatin1String("-h") || a == QLatin1String("--help")) {
       line.help = true;
     } else if (a == QLatin1String("-V") || a == QLatin1String("--version")) {
@@ -203,7 +219,7 @@ int RunCommandLine(const QStringList &arguments, const QString &programDir)
   const QString command = line.words[0];
   static const QStringList commands = {QStringLiteral("list"),   QStringLiteral("show"),   QStringLiteral("find"),
                                        QStringLiteral("add"),    QStringLiteral("delete"), QStringLiteral("export"),
-                                       QStringLiteral("import")};
+                                       QStringLiteral("import"), QStringLiteral("diff"),   QStringLiteral("merge")};
   if (!commands.contains(command))
     return badUsage(QStringLiteral("Nieznane polecenie „%1”.").arg(command));
   if (line.replace && command != QLatin1String("add") && command != QLatin1String("import"))
@@ -211,18 +227,32 @@ int RunCommandLine(const QStringList &arguments, const QString &programDir)
   if (line.markdown && command != QLatin1String("export"))
     return badUsage(QStringLiteral("Opcja --markdown jest tylko dla polecenia export."));
 
+  const bool merge = command == QLatin1String("merge");
+  if ((line.theirs || line.ours) && !merge)
+    return badUsage(QStringLiteral("Opcje --theirs i --ours są tylko dla polecenia merge."));
+  if (line.theirs && line.ours)
+    return badUsage(QStringLiteral("Opcji --theirs i --ours nie można użyć razem."));
+
   const bool list = command == QLatin1String("list");
   const bool import = command == QLatin1String("import");
-  if (!takesWords(line, list ? 0 : 1, list ? 1 : import ? -1 : 1))
+  const bool diff = command == QLatin1String("diff");
+  if (!takesWords(line, list ? 0 : 1, list ? 1 : import ? -1 : diff ? 2 : 1))
     return BadUsage;
   const QString word = line.words.value(1);
   if (command == QLatin1String("find") && word.isEmpty())
     return badUsage(QStringLiteral("Polecenie find wymaga niepustego tekstu."));
 
-  const bool writes = import || command == QLatin1String("add") || command == QLatin1String("delete");
+  if (diff && line.words.size() > 2)
+    return DiffFiles(line.words[2], word);
+  const bool writes = import || merge || command == QLatin1String("add") || command == QLatin1String("delete");
   QString dataPath;
   if (!(writes ? DataFileToWrite(line.file, programDir, dataPath) : DataFileToRead(line.file, programDir, dataPath)))
     return Refused;
+  if (diff)
+    return DiffFiles(dataPath, word);
+  if (merge)
+    return MergeFile(dataPath, word,
+                     line.theirs ? MergeChoice::Theirs : line.ours ? MergeChoice::Ours : MergeChoice::Both);
   if (command == QLatin1String("export"))
     return line.markdown ? ExportToMarkdown(dataPath, word) : ExportToFolder(dataPath, word);
   if (import)

@@ -30,22 +30,7 @@ bool DecodeUtf8(QByteArrayView bytes, QString &text)
 
 QString UnstorableCharacters(QStringView text, bool inName)
 {
-  QList<char32_t> seen;
-  QStringList named;
-  const QList<uint> codes = text.toUcs4();
-  for (const uint code : codes) {
-    const bool lineEnd = code == '\r' || code == '\n';
-    const bool storable = code <= 0xFFFF && code != 0 && IsCp1250Char(QChar(char16_t(code))) && !(inName && lineEnd);
-    if (storable || seen.contains(char32_t(code)))
-      continue;
-    seen.append(char32_t(code));
-    const QString number = QStringLiteral("U+%1").arg(code, 4, 16, QLatin1Char('0')).toUpper();
-    // Control and blank characters would not show; their number says it.
-    const bool visible = QChar::isPrint(char32_t(code)) && !QChar::isSpace(char32_t(code));
-    const char32_t character = code;
-    named.append(visible ? QStringLiteral("„%1” (%2)").arg(QString::fromUcs4(&character, 1), number) : number);
-  }
-  return named.join(QStringLiteral(", "));
+  return NameUnstorableChars(text, inName);
 }
 
 bool OutputIsTerminal()

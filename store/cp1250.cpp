@@ -1,5 +1,8 @@
 #include "cp1250.h"
 
+#include <QList>
+#include <QStringList>
+
 #include <QChar>
 
 #include <algorithm>
@@ -202,6 +205,50 @@ int Cp1250Byte(char16_t c)
 bool IsCp1250Char(QChar c)
 {
   return toByte(c.unicode()) >= 0;
+}
+
+namespace {
+
+QString namedChar(char32_t c)
+{
+  const QString number = QStringLiteral("U+%1").arg(uint(c), 4, 16, QLatin1Char('0')).toUpper();
+  switch (QChar::category(c)) {
+  case QChar::Mark_NonSpacing:
+  case QChar::Mark_SpacingCombining:
+  case QChar::Mark_Enclosing:
+    return QStringLiteral("„%1%2” (%3)").arg(QChar(0x25CC), QString::fromUcs4(&c, 1), number);
+  case QChar::Separator_Space:
+  case QChar::Separator_Line:
+  case QChar::Separator_Paragraph:
+  case QChar::Other_Control:
+  case QChar::Other_Format:
+  case QChar::Other_Surrogate:
+  case QChar::Other_PrivateUse:
+  case QChar::Other_NotAssigned:
+    // Control and blank characters would not show; their number says it.
+    return number;
+  default:
+    return QStringLiteral("„%1” (%2)").arg(QString::fromUcs4(&c, 1), number);
+  }
+}
+
+}  // namespace
+
+QString NameUnstorableChars(QStringView text, bool inName, qsizetype most)
+{
+  QList<char32_t> seen;
+  QStringList named;
+  for (const char32_t c : text.toUcs4()) {
+    const bool lineEnd = c == '\r' || c == '\n';
+    const bool storable = c <= 0xFFFF && c != 0 && IsCp1250Char(QChar(char16_t(c))) && !(inName && lineEnd);
+    if (storable || seen.contains(c))
+      continue;
+    seen.append(c);
+    if (most > 0 && named.size() == most)
+      return named.join(QStringLiteral(", ")) + QChar(0x2026);
+    named.append(namedChar(c));
+  }
+  return named.join(QStringLiteral(", "));
 }
 
 QString KeepCp1250Chars(QStringView text)

@@ -11,6 +11,11 @@ bool UnicodeToCp1250(QStringView text, QByteArray &out);
 bool IsCp1250Char(QChar c);
 // The Windows-1250 byte of a character, or -1 when it has none.
 int Cp1250Byte(char16_t c);
+// The characters of `text` that the data file cannot hold, each once in the order met, named for
+// a message: `„ñ” (U+00F1)`, a combining mark on a dotted circle, an invisible one by its number
+// alone (`U+200B`). Those Windows-1250 lacks and NUL, with `inName` the line ends too. With
+// `most` at least 1 only that many are named, then "…" when there are more. Empty when none.
+QString NameUnstorableChars(QStringView text, bool inName, qsizetype most = -1);
 // The text without the characters that Windows-1250 cannot hold.
 QString KeepCp1250Chars(QStringView text);
 

@@ -3,7 +3,10 @@
 #include "cp1250.h"
 #include "namelistaccess.h"
 
+#include <QClipboard>
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QDropEvent>
 #include <QFocusEvent>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -47,6 +50,11 @@ QChar TypedChar(const QKeyEvent *e)
     return QChar(13);
   const QString text = e->text();
   return text.isEmpty() ? QChar() : text.front();
+}
+
+bool LosesCharacters(const QString &text)
+{
+  return !NameUnstorableChars(QString(text).remove(QChar(0)), false).isEmpty();
 }
 
 QString StorableText(const QString &text)
@@ -139,7 +147,28 @@ void KeyEdit::keyPressEvent(QKeyEvent *e)
   const QChar ch = TypedChar(e);
   if (!ch.isNull())
     emit keyPressed(ch);
+  // The field's own paste, which the validator filters.
+  const QString entering = e->matches(QKeySequence::Paste) && !isReadOnly() ? QGuiApplication::clipboard()->text()
+                                                                            : e->text();
   QLineEdit::keyPressEvent(e);
+  if (LosesCharacters(entering))
+    emit unstorableEntered(entering);
+}
+
+void KeyEdit::inputMethodEvent(QInputMethodEvent *e)
+{
+  const QString commit = e->commitString();
+  QLineEdit::inputMethodEvent(e);
+  if (LosesCharacters(commit))
+    emit unstorableEntered(commit);
+}
+
+void KeyEdit::dropEvent(QDropEvent *e)
+{
+  const QString dropped = e->mimeData() ? e->mimeData()->text() : QString();
+  QLineEdit::dropEvent(e);
+  if (LosesCharacters(dropped))
+    emit unstorableEntered(dropped);
 }
 
 void KeyEdit::keyReleaseEvent(QKeyEvent *e)
@@ -200,8 +229,11 @@ void MemoEdit::insertFromMimeData(const QMimeData *source)
   if (!source || !source->hasText())
     return;
   QMimeData plain;
-  plain.setText(StorableText(source->text()));
+  const QString text = source->text();
+  plain.setText(StorableText(text));
   QPlainTextEdit::insertFromMimeData(&plain);
+  if (LosesCharacters(text))
+    emit unstorableEntered(text);
 }
 
 void MemoEdit::keyPressEvent(QKeyEvent *e)
@@ -214,11 +246,13 @@ void MemoEdit::keyPressEvent(QKeyEvent *e)
   }
   if (kept.isEmpty()) {
     e->accept();
-    return;
+  } else {
+    QKeyEvent filtered(e->type(), e->key(), e->modifiers(), kept, e->isAutoRepeat(), ushort(e->count()));
+    QPlainTextEdit::keyPressEvent(&filtered);
+    e->setAccepted(filtered.isAccepted());
   }
-  QKeyEvent filtered(e->type(), e->key(), e->modifiers(), kept, e->isAutoRepeat(), ushort(e->count()));
-  QPlainTextEdit::keyPressEvent(&filtered);
-  e->setAccepted(filtered.isAccepted());
+  if (LosesCharacters(text))
+    emit unstorableEntered(text);
 }
 
 void MemoEdit::inputMethodEvent(QInputMethodEvent *e)
@@ -232,6 +266,8 @@ void MemoEdit::inputMethodEvent(QInputMethodEvent *e)
   QInputMethodEvent filtered(e->preeditString(), e->attributes());
   filtered.setCommitString(kept, e->replacementStart(), e->replacementLength());
   QPlainTextEdit::inputMethodEvent(&filtered);
+  if (LosesCharacters(commit))
+    emit unstorableEntered(commit);
 }
 
 // --- NameListView

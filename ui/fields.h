@@ -45,11 +45,15 @@ public:
 signals:
   void keyPressed(QChar ch);  // Enter is QChar(13)
   void keyReleased();
+  // Once per paste, drop, key or input method's text that held characters the field dropped.
+  void unstorableEntered(const QString &text);
 
 protected:
   void focusInEvent(QFocusEvent *e) override;
   void keyPressEvent(QKeyEvent *e) override;
   void keyReleaseEvent(QKeyEvent *e) override;
+  void inputMethodEvent(QInputMethodEvent *e) override;
+  void dropEvent(QDropEvent *e) override;
 
 private:
   Cp1250Validator *validator;
@@ -67,6 +71,10 @@ public:
   // Each line as the memo shows it, wrapped lines apart; the empty line after a final
   // line break is not one.
   QStringList shownLines();
+
+signals:
+  // Once per paste, drop, key or input method's text that held characters the memo dropped.
+  void unstorableEntered(const QString &text);
 
 protected:
   void insertFromMimeData(const QMimeData *source) override;
@@ -132,3 +140,5 @@ private:
 QChar TypedChar(const QKeyEvent *e);
 // Line and paragraph separators made plain line breaks, then characters Windows-1250 lacks dropped.
 QString StorableText(const QString &text);
+// Whether text entering a field loses characters on the way (line ends count as kept).
+bool LosesCharacters(const QString &text);

@@ -1,6 +1,7 @@
 #include "main.h"
 
 #include "clockpanel.h"
+#include "cp1250.h"
 #include "datafilewatch.h"
 #include "dialogresult.h"
 #include "entrystore.h"
@@ -74,9 +75,22 @@ PictureButton *button(QWidget *parent, const QString &strip, const QRect &place)
 
 }  // namespace
 
+const QString DroppedCharsMessage = QStringLiteral("Pominięto znaki spoza Windows-1250: %1");
+
 int ShowMessageBox(const QString &text)
 {
   return Form2 ? Form2->Run(text) : ResultClosed;
+}
+
+QString UnstorableCharsFitting(const QString &message, QStringView text, bool inName)
+{
+  QString named;
+  for (qsizetype most = 3; most >= 1; --most) {
+    named = NameUnstorableChars(text, inName, most);
+    if (!Form2 || QFontMetrics(Form2->Label1->font()).horizontalAdvance(message.arg(named)) <= Form2->Label1->width())
+      break;
+  }
+  return named;
 }
 
 int AskYesNo(const QString &text)
@@ -243,6 +257,12 @@ void TForm1::createControls()
   connect(_SZUKAJ, &KeyEdit::keyPressed, this, &TForm1::_SZUKAJKeyPress);
   connect(_SZUKAJ, &KeyEdit::keyReleased, this, &TForm1::_SZUKAJKeyUp);
   connect(_TRESC, &QPlainTextEdit::textChanged, this, &TForm1::_TRESCChange);
+  // What the file cannot hold is dropped on the way in, and said so.
+  const auto tellDropped = [](const QString &text) {
+    ShowMessageBox(DroppedCharsMessage.arg(UnstorableCharsFitting(DroppedCharsMessage, text)));
+  };
+  connect(_TRESC, &MemoEdit::unstorableEntered, this, tellDropped);
+  connect(_NAZWA, &KeyEdit::unstorableEntered, this, tellDropped);
 
   setTabOrder(_SZUKAJ, _LISTA);
   setTabOrder(_LISTA, _NAZWA);

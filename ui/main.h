@@ -28,6 +28,9 @@ class SkinDrag;
 
 // The main unit's routines for the program's own dialogs; they return the dialog's result code.
 int ShowMessageBox(const QString &text);
+// The characters of `text` that the data file cannot hold, named for `message` (its %1): as many
+// as fit the message dialog's one line, one at least.
+QString UnstorableCharsFitting(const QString &message, QStringView text, bool inName = false);
 int AskYesNo(const QString &text);
 
 class TForm1 : public QWidget, public EntryView {

@@ -24,45 +24,6 @@ namespace {
 
 const QString UnstorablePathMessage = QStringLiteral("Ścieżka pliku zawiera znaki nie do zapisania: %1");
 
-// One character as a user can tell it: a mark on a dotted circle, an invisible one by its code.
-QString shownChar(char32_t c)
-{
-  switch (QChar::category(c)) {
-  case QChar::Mark_NonSpacing:
-  case QChar::Mark_SpacingCombining:
-  case QChar::Mark_Enclosing:
-    return QChar(0x25CC) + QString::fromUcs4(&c, 1);
-  case QChar::Separator_Space:
-  case QChar::Separator_Line:
-  case QChar::Separator_Paragraph:
-  case QChar::Other_Control:
-  case QChar::Other_Format:
-  case QChar::Other_Surrogate:
-  case QChar::Other_PrivateUse:
-  case QChar::Other_NotAssigned:
-    return QStringLiteral("U+%1").arg(uint(c), 4, 16, QLatin1Char('0')).toUpper();
-  default:
-    return QString::fromUcs4(&c, 1);
-  }
-}
-
-// The characters of `text` that Windows-1250 has not, each once, the first three of them named;
-// the message dialog has one short line.
-QString unstorableChars(const QString &text)
-{
-  QStringList shown;
-  QList<char32_t> seen;
-  for (const char32_t c : text.toUcs4()) {
-    if ((c <= 0xFFFF && IsCp1250Char(QChar(char16_t(c)))) || seen.contains(c))
-      continue;
-    seen << c;
-    if (shown.size() == 3)
-      return shown.join(QStringLiteral(", ")) + QChar(0x2026);
-    shown << shownChar(c);
-  }
-  return shown.join(QStringLiteral(", "));
-}
-
 // How an empty custom-colour slot looks in Qt's dialog, which has no empty slot.
 const QColor EmptySlotShown(Qt::white);
 
@@ -328,7 +289,7 @@ bool TForm1::StorRestorePlacement(QObject *)
 bool TForm1::refuseUnstorableMusic(const QString &remembered)
 {
   const QString chosen = OpenMP3.fileName();
-  const QString unstorable = unstorableChars(chosen);
+  const QString unstorable = UnstorableCharsFitting(UnstorablePathMessage, chosen);
   if (unstorable.isEmpty())
     return false;
   // The settings file would give back another path at the next start: forget this one.
