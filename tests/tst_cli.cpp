@@ -68,7 +68,9 @@ void TestCli::commands_data()
                                          << "" << Same;
   QTest::newRow("list, a prefix of no name") << four << QStringList{"list", "x"} << QByteArray() << 1 << ""
                                              << "" << Same;
-  QTest::newRow("list, no data file") << None << QStringList{"list"} << QByteArray() << 0 << "" << "" << None;
+  // A named file that is not there is a typo, not an empty file.
+  QTest::newRow("list, no data file") << None << QStringList{"list"} << QByteArray() << 1 << ""
+                                      << "Nie ma pliku danych" << None;
   QTest::newRow("list, an empty file") << QByteArray() << QStringList{"list"} << QByteArray() << 0 << "" << ""
                                        << Same;
   QTest::newRow("list, an empty line and a line without a mark")

@@ -400,13 +400,14 @@ void TestMainWindow::typedText_data()
   QTest::addColumn<QString>("field");
   QTest::addColumn<QString>("typed");
   QTest::addColumn<QString>("shown");
+  QTest::addColumn<int>("told");  // messages of dropped characters: one a key
   // "ж" and "✓" have no Windows-1250 byte; the Polish letters and "€" have one.
-  QTest::newRow("search upper-cases") << "_SZUKAJ" << QStringLiteral("zażółć €") << QStringLiteral("ZAŻÓŁĆ €");
-  QTest::newRow("search keeps capitals") << "_SZUKAJ" << QStringLiteral("aBd") << QStringLiteral("ABD");
-  QTest::newRow("search drops foreign") << "_SZUKAJ" << QStringLiteral("aжb✓") << QStringLiteral("AB");
-  QTest::newRow("name keeps case") << "_NAZWA" << QStringLiteral("Łódź") << QStringLiteral("Łódź");
-  QTest::newRow("name drops foreign") << "_NAZWA" << QStringLiteral("aжb✓") << QStringLiteral("ab");
-  QTest::newRow("memo drops foreign") << "_TRESC" << QStringLiteral("Łaжb✓") << QStringLiteral("Łab");
+  QTest::newRow("search upper-cases") << "_SZUKAJ" << QStringLiteral("zażółć €") << QStringLiteral("ZAŻÓŁĆ €") << 0;
+  QTest::newRow("search keeps capitals") << "_SZUKAJ" << QStringLiteral("aBd") << QStringLiteral("ABD") << 0;
+  QTest::newRow("search drops foreign") << "_SZUKAJ" << QStringLiteral("aжb✓") << QStringLiteral("AB") << 0;
+  QTest::newRow("name keeps case") << "_NAZWA" << QStringLiteral("Łódź") << QStringLiteral("Łódź") << 0;
+  QTest::newRow("name drops foreign") << "_NAZWA" << QStringLiteral("aжb✓") << QStringLiteral("ab") << 2;
+  QTest::newRow("memo drops foreign") << "_TRESC" << QStringLiteral("Łaжb✓") << QStringLiteral("Łab") << 2;
 }
 
 void TestMainWindow::typedText()
@@ -414,15 +415,18 @@ void TestMainWindow::typedText()
   QFETCH(QString, field);
   QFETCH(QString, typed);
   QFETCH(QString, shown);
+  QFETCH(int, told);
   Program p({}, false);
   auto *w = p.w().findChild<QWidget *>(field);
   QVERIFY(w);
   if (auto *edit = qobject_cast<QLineEdit *>(w))
     edit->clear();
+  e2e::Dialogs dialogs;
   typeText(w, typed);
   const QString text = qobject_cast<QLineEdit *>(w) ? qobject_cast<QLineEdit *>(w)->text()
                                                     : memoText(p.w());
   QCOMPARE(text, shown);
+  QCOMPARE(dialogs.asked.size(), told);
 }
 
 void TestMainWindow::pastedText()
@@ -430,7 +434,9 @@ void TestMainWindow::pastedText()
   Program p({}, false);
   TForm1 &w = p.w();
   QApplication::clipboard()->setText(QStringLiteral("ząb\u2028жółw✓\nkoniec"));
+  e2e::Dialogs dialogs;
   Memo(w)->paste();
+  QCOMPARE(dialogs.asked, QStringList{"message: Pominięto znaki spoza Windows-1250: „ж” (U+0436)…"});
   QCOMPARE(memoText(w), QStringLiteral("ząb\nółw\nkoniec"));
   QVERIFY(Store(w)->TextModified());
 

@@ -52,17 +52,27 @@ QChar TypedChar(const QKeyEvent *e)
   return text.isEmpty() ? QChar() : text.front();
 }
 
-bool LosesCharacters(const QString &text)
-{
-  return !NameUnstorableChars(QString(text).remove(QChar(0)), false).isEmpty();
-}
+namespace {
 
-QString StorableText(const QString &text)
+// Line and paragraph separators as the plain line breaks they become.
+QString plainBreaks(const QString &text)
 {
   QString plain = text;
   plain.replace(QChar::LineSeparator, QLatin1Char('\n'));
   plain.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
-  return KeepCp1250Chars(plain);
+  return plain;
+}
+
+}  // namespace
+
+QString DroppedChars(const QString &text)
+{
+  return NameUnstorableChars(plainBreaks(text).remove(QChar(0)), false);
+}
+
+QString StorableText(const QString &text)
+{
+  return KeepCp1250Chars(plainBreaks(text));
 }
 
 // --- Cp1250Validator
@@ -151,24 +161,24 @@ void KeyEdit::keyPressEvent(QKeyEvent *e)
   const QString entering = e->matches(QKeySequence::Paste) && !isReadOnly() ? QGuiApplication::clipboard()->text()
                                                                             : e->text();
   QLineEdit::keyPressEvent(e);
-  if (LosesCharacters(entering))
-    emit unstorableEntered(entering);
+  if (!DroppedChars(entering).isEmpty())
+    emit unstorableEntered(plainBreaks(entering));
 }
 
 void KeyEdit::inputMethodEvent(QInputMethodEvent *e)
 {
   const QString commit = e->commitString();
   QLineEdit::inputMethodEvent(e);
-  if (LosesCharacters(commit))
-    emit unstorableEntered(commit);
+  if (!DroppedChars(commit).isEmpty())
+    emit unstorableEntered(plainBreaks(commit));
 }
 
 void KeyEdit::dropEvent(QDropEvent *e)
 {
   const QString dropped = e->mimeData() ? e->mimeData()->text() : QString();
   QLineEdit::dropEvent(e);
-  if (LosesCharacters(dropped))
-    emit unstorableEntered(dropped);
+  if (!DroppedChars(dropped).isEmpty())
+    emit unstorableEntered(plainBreaks(dropped));
 }
 
 void KeyEdit::keyReleaseEvent(QKeyEvent *e)
@@ -232,8 +242,8 @@ void MemoEdit::insertFromMimeData(const QMimeData *source)
   const QString text = source->text();
   plain.setText(StorableText(text));
   QPlainTextEdit::insertFromMimeData(&plain);
-  if (LosesCharacters(text))
-    emit unstorableEntered(text);
+  if (!DroppedChars(text).isEmpty())
+    emit unstorableEntered(plainBreaks(text));
 }
 
 void MemoEdit::keyPressEvent(QKeyEvent *e)
@@ -251,8 +261,8 @@ void MemoEdit::keyPressEvent(QKeyEvent *e)
     QPlainTextEdit::keyPressEvent(&filtered);
     e->setAccepted(filtered.isAccepted());
   }
-  if (LosesCharacters(text))
-    emit unstorableEntered(text);
+  if (!DroppedChars(text).isEmpty())
+    emit unstorableEntered(plainBreaks(text));
 }
 
 void MemoEdit::inputMethodEvent(QInputMethodEvent *e)
@@ -266,8 +276,8 @@ void MemoEdit::inputMethodEvent(QInputMethodEvent *e)
   QInputMethodEvent filtered(e->preeditString(), e->attributes());
   filtered.setCommitString(kept, e->replacementStart(), e->replacementLength());
   QPlainTextEdit::inputMethodEvent(&filtered);
-  if (LosesCharacters(commit))
-    emit unstorableEntered(commit);
+  if (!DroppedChars(commit).isEmpty())
+    emit unstorableEntered(plainBreaks(commit));
 }
 
 // --- NameListView

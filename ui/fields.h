@@ -140,5 +140,5 @@ private:
 QChar TypedChar(const QKeyEvent *e);
 // Line and paragraph separators made plain line breaks, then characters Windows-1250 lacks dropped.
 QString StorableText(const QString &text);
-// Whether text entering a field loses characters on the way (line ends count as kept).
-bool LosesCharacters(const QString &text);
+// The characters text entering a field loses on the way, named (empty when none).
+QString DroppedChars(const QString &text);

@@ -1,6 +1,7 @@
 #include "main.h"
 
 #include "clockpanel.h"
+#include "conflictwatch.h"
 #include "cp1250.h"
 #include "datafilewatch.h"
 #include "dialogresult.h"
@@ -134,6 +135,7 @@ TForm1::TForm1(const QString &programDir, QWidget *parent, Player::ThreadStarter
   attachStor();
   FormCreate();
   new DataFileWatch(Store, Store);
+  new ConflictCopyWatch(Store, this);
 }
 
 TForm1::~TForm1()
