@@ -18,6 +18,7 @@ packages=(
   lintian                 # the package test checks the .deb with Debian's own checker
   lame sox                # the test tone (tests/data) and the audio bench's music file
   clang libclang-rt-14-dev  # the fuzz build: clang, and libFuzzer with its sanitizer runtimes
+  syncthing               # the sync test: two real instances on 127.0.0.1 make a real conflict copy
 )
 missing=()
 for p in "${packages[@]}"; do
