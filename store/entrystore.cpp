@@ -122,7 +122,7 @@ bool EntryStore::SaveEntries()
 bool EntryStore::writeFile()
 {
   if (!writeRefusal.isEmpty()) {
-    view->showMessageBox(writeRefusal);
+    view->showError(writeRefusal);
     return false;
   }
   if (!fileWholeAtStart) {

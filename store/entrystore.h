@@ -50,7 +50,7 @@ public:
   // While on, SaveEntries() writes nothing and succeeds, so Save and Delete change only the
   // records and the list; once off, the next SaveEntries() writes them all at once.
   void deferWrites(bool on) { writesDeferred = on; }
-  // Every write refused with this message (the message dialog's), as when no file may be chosen.
+  // Every write refused with this error, as when no file may be chosen.
   void refuseWrites(const QString &message) { writeRefusal = message; }
   void ShowEntry(const QByteArray &name);
   // The slot of the first record in store order of exactly this name, or -1.

@@ -26,3 +26,5 @@ set_tests_properties(tst_commandline PROPERTIES TIMEOUT 300 ENVIRONMENT
 kwillo_test(tst_e2e_watch SOURCES tst_e2e_watch.cpp e2e_fixture.h LIBS ui)
 target_compile_definitions(tst_e2e_watch PRIVATE KWILLO_CLI="$<TARGET_FILE:kwillo-cli>")
 add_dependencies(tst_e2e_watch kwillo-cli)
+# Text and files from elsewhere: pasted foreign text, names in other letter case, conflict copies.
+kwillo_test(tst_e2e_foreign SOURCES tst_e2e_foreign.cpp e2e_fixture.h LIBS ui)

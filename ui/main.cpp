@@ -333,11 +333,18 @@ void TForm1::FormCreate()
   Store->open(data.path);
   if (data.ambiguous())
     Store->refuseWrites(ProgramFileClashMessage(data));
-  // Told once the window is up, not while it is being built.
+  // Told once the window is up, not while it is being built; one after the other.
+  QStringList clashes;
   for (const ProgramFile *clash : {&data, &ini})
     if (clash->ambiguous())
-      QMetaObject::invokeMethod(this, [text = ProgramFileClashMessage(*clash)] { ShowMessageBox(text); },
-                                Qt::QueuedConnection);
+      clashes << ProgramFileClashMessage(*clash);
+  if (!clashes.isEmpty())
+    QMetaObject::invokeMethod(
+        this, [this, clashes] {
+          for (const QString &text : clashes)
+            showError(text);
+        },
+        Qt::QueuedConnection);
 }
 
 void TForm1::closeEvent(QCloseEvent *event)
