@@ -3,12 +3,14 @@
 #include "bytebuffer.h"
 #include "durablefile.h"
 #include "entryrecord.h"
+#include "history.h"
 #include "twoparts.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSaveFile>
 
@@ -525,8 +527,28 @@ DataFileWrite checkUnchanged(const QString &path, const DataFileStamp *known)
 
 namespace {
 
+// The file about to be replaced, linked aside under a name RemoveStaleTemporaryFiles knows, for
+// the history to keep; empty when there is none or links cannot be made.
+QString linkAside(const QString &target)
+{
+  if (!QFileInfo::exists(target))
+    return {};
+  static const char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    QString aside = target + u'.';
+    for (int i = 0; i < 6; ++i)
+      aside.append(QLatin1Char(letters[QRandomGenerator::global()->bounded(36)]));
+    if (::link(QFile::encodeName(target).constData(), QFile::encodeName(aside).constData()) == 0)
+      return aside;
+    if (errno != EEXIST)
+      break;
+  }
+  return {};
+}
+
 template <typename Records>
-DataFileWrite writeRecords(const QString &path, const Records &records, DataFileStamp *stamp)
+DataFileWrite writeRecords(const QString &path, const Records &records, DataFileStamp *stamp,
+                           const SavedVersion *changes)
 {
   if (const DataFileWrite check = checkUnchanged(path, stamp); check != DataFileWrite::Written)
     return check;
@@ -564,9 +586,19 @@ DataFileWrite writeRecords(const QString &path, const Records &records, DataFile
   if (const DataFileWrite check = checkUnchanged(path, stamp); check != DataFileWrite::Written)
     return check;
   const DataFileStamp written = committedStamp(file, path);
-  if (!file.commit())
+  const QString target = QFileInfo(path).exists() ? QFileInfo(path).canonicalFilePath() : QFileInfo(path).absoluteFilePath();
+  const QString aside = linkAside(target);
+  if (!file.commit()) {
+    if (!aside.isEmpty())
+      QFile::remove(aside);
     return DataFileWrite::WriteError;
+  }
   SyncFolderOf(path);
+  SavedVersion saved = changes ? *changes : SavedVersion();
+  saved.dataPath = target;
+  saved.replacedPath = aside;
+  saved.entries = records.size();
+  KeepVersion(saved);
   if (stamp)
     *stamp = written;
   return DataFileWrite::Written;
@@ -574,12 +606,14 @@ DataFileWrite writeRecords(const QString &path, const Records &records, DataFile
 
 }  // namespace
 
-DataFileWrite WriteDataFile(const QString &path, const QList<QByteArray> &records, DataFileStamp *stamp)
+DataFileWrite WriteDataFile(const QString &path, const QList<QByteArray> &records, DataFileStamp *stamp,
+                            const SavedVersion *changes)
 {
-  return writeRecords(path, records, stamp);
+  return writeRecords(path, records, stamp, changes);
 }
 
-DataFileWrite WriteDataFile(const QString &path, const RecordList &records, DataFileStamp *stamp)
+DataFileWrite WriteDataFile(const QString &path, const RecordList &records, DataFileStamp *stamp,
+                            const SavedVersion *changes)
 {
-  return writeRecords(path, records, stamp);
+  return writeRecords(path, records, stamp, changes);
 }

@@ -63,6 +63,9 @@ enum class DataFileWrite {
 // Replaces the file whole and durably: a failed write leaves the previous file as it was.
 // With a stamp, a file that is there and differs from it is left alone; after a write the
 // stamp is the new file's.
+// Each write is kept in the history beside the file, with what `changes` says it replaced.
+struct SavedVersion;
 DataFileWrite WriteDataFile(const QString &path, const QList<QByteArray> &records,
-                            DataFileStamp *stamp = nullptr);
-DataFileWrite WriteDataFile(const QString &path, const RecordList &records, DataFileStamp *stamp = nullptr);
+                            DataFileStamp *stamp = nullptr, const SavedVersion *changes = nullptr);
+DataFileWrite WriteDataFile(const QString &path, const RecordList &records, DataFileStamp *stamp = nullptr,
+                            const SavedVersion *changes = nullptr);

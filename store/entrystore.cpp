@@ -5,6 +5,7 @@
 #include "dialogresult.h"
 #include "entryrecord.h"
 #include "entryview.h"
+#include "history.h"
 #include "preload.h"
 
 #include <algorithm>
@@ -126,7 +127,10 @@ bool EntryStore::writeFile()
                         .arg(dataFilePath));
     return false;
   }
-  switch (WriteDataFile(dataFilePath, tipsy, &knownFile)) {
+  SavedVersion changes;
+  changes.changedRecords = replacedRecords + removedRecords;
+  changes.removedRecords = removedRecords;
+  switch (WriteDataFile(dataFilePath, tipsy, &knownFile, &changes)) {
   case DataFileWrite::CannotCreate:
     view->showError(QStringLiteral("Cannot create file %1").arg(dataFilePath));
     return false;
@@ -139,6 +143,8 @@ bool EntryStore::writeFile()
   case DataFileWrite::Written:
     break;
   }
+  replacedRecords.clear();
+  removedRecords.clear();
   toldOfChange.clear();
   return true;
 }
@@ -172,6 +178,8 @@ EntryStore::FileFollow EntryStore::FollowDataFile()
 
 void EntryStore::adoptFile(DataFileContent &content)
 {
+  replacedRecords.clear();
+  removedRecords.clear();
   const int selected = SelectedIndex();
   const QByteArray selectedName = selected < 0 ? QByteArray() : list.text(selected);
   const qint64 shownAt = entryLoaded ? FindRecord(shownName) : -1;
@@ -417,6 +425,7 @@ void EntryStore::SaveEntry()
     }
     if (const qint64 at = FindRecord(name); at >= 0) {
       removeItem(list.findName(name));  // while its record still gives the name
+      replacedRecords.append(tipsy.at(RecordList::Slot(at)));
       tipsy.remove(RecordList::Slot(at));
     }
   }
@@ -445,6 +454,7 @@ void EntryStore::DeleteEntry()
   // take the record of their next neighbour, so that they stay in store order.
   for (int row = first; row >= 0 && row < selected; ++row)
     list.setRecordOf(row, list.recordOf(row + 1));
+  removedRecords.append(tipsy.at(RecordList::Slot(at)));
   tipsy.remove(RecordList::Slot(at));
   removeItem(selected);
   if (!SaveEntries())

@@ -119,5 +119,7 @@ private:
   DataFileStamp unreadableFile;  // a change of the file that could not be read
   QString toldOfChange;          // what the user was told of the file's change since knownFile
   QByteArray shownName;          // of the entry on screen while EntryLoaded
-  std::optional<NameList::Sorted> presorted;  // the list's order of Tipsy, sorted while loading
+  std::optional<NameList::Sorted> presorted;
+  QList<QByteArray> replacedRecords;  // since the last write: for the history
+  QList<QByteArray> removedRecords;  // the list's order of Tipsy, sorted while loading
 };
