@@ -235,7 +235,11 @@ QString KeepVersion(const SavedVersion &saved)
     for (const QByteArray &record : saved.changedRecords)
       lines += head + (removed.contains(record) ? "D " : "R ") + record + "\r\n";
     QFile journal(dir.filePath(now.toString(QStringLiteral("yyyyMMdd")) + u'_' + machineId() + QStringLiteral(".jnl")));
-    if (!journal.open(QIODevice::WriteOnly | QIODevice::Append) || journal.write(lines) != lines.size())
+    bool opened = journal.open(QIODevice::ReadWrite | QIODevice::Append);
+    // A line cut off by a kill must not swallow the first of these.
+    if (opened && journal.size() > 0 && journal.seek(journal.size() - 1) && journal.read(1) != "\n")
+      lines.prepend("\r\n");
+    if (!opened || !journal.seek(journal.size()) || journal.write(lines) != lines.size())
       problems.append(QStringLiteral("Nie można dopisać zmienionych wpisów do dziennika historii %1.").arg(folder));
   }
 

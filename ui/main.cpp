@@ -283,7 +283,8 @@ void TForm1::createPopupMenu()
   PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
   // About and Minimise have a picture button only; these keys are their keyboard road.
   PopupMenu1->setKeyCommands({{0x4070 /* Ctrl+F1 */, [this] { _ABOUTClick(); }},
-                              {0x8078 /* Alt+F9 */, [this] { _MINIClick(); }}});
+                              {0x8078 /* Alt+F9 */, [this] { _MINIClick(); }},
+                              {0x4048 /* Ctrl+H */, [this] { Historia1Click(); }}});
 
   const QList<QWidget *> carriers = {_TLO, _NOWY, Image2, _ZAPISZ, Image8, Image9, Image10, Image11,
                                      Image12, _USUN, _KOPIUJ, _WYTNIJ, _WKLEJ, _LOGO, _ABOUT, _MINI,

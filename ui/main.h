@@ -85,6 +85,8 @@ public slots:
   void Zmieczcionkwywietlaczy1Click();
   void Zmiekolorta1Click();
   void Pomoc1Click();
+  // Ctrl+H: an earlier version of the shown entry, or a deleted entry, as unsaved text.
+  void Historia1Click();
 
 protected:
   void closeEvent(QCloseEvent *event) override;
