@@ -587,7 +587,7 @@ DataFileWrite writeRecords(const QString &path, const Records &records, DataFile
     return check;
   const DataFileStamp written = committedStamp(file, path);
   const QString target = QFileInfo(path).exists() ? QFileInfo(path).canonicalFilePath() : QFileInfo(path).absoluteFilePath();
-  const QString aside = linkAside(target);
+  const QString aside = KeepHistory ? linkAside(target) : QString();
   if (!file.commit()) {
     if (!aside.isEmpty())
       QFile::remove(aside);
@@ -598,7 +598,8 @@ DataFileWrite writeRecords(const QString &path, const Records &records, DataFile
   saved.dataPath = target;
   saved.replacedPath = aside;
   saved.entries = records.size();
-  KeepVersion(saved);
+  if (KeepHistory)
+    KeepVersion(saved);
   if (stamp)
     *stamp = written;
   return DataFileWrite::Written;

@@ -29,6 +29,9 @@ struct SavedVersion {
   QDateTime at;                       // the time of the save; null: now (tests set it)
 };
 
+// Off, saves keep nothing: for the benchmarks' figures without the history.
+inline bool KeepHistory = true;
+
 // Called under the data file's lock after each save. Never fails the save: a history that cannot
 // be written loses only history. Returns what the user should be told of that, or nothing.
 QString KeepVersion(const SavedVersion &saved);
