@@ -21,10 +21,11 @@ QString nameText(const QByteArray &name)
   return Cp1250ToUnicode(name);
 }
 
-// The history, its skipped files told; false when there is no data file to speak of.
-bool readHistory(const QString &dataPath, History &history, bool withJournal = true)
+// The history, its skipped files told; false when there is no data file to speak of (a deleted
+// one may still be brought back whole).
+bool readHistory(const QString &dataPath, History &history, bool withJournal = true, bool needData = true)
 {
-  if (!QFileInfo::exists(dataPath)) {
+  if (needData && !QFileInfo::exists(dataPath)) {
     Tell(QStringLiteral("Nie ma pliku danych %1.").arg(dataPath));
     return false;
   }
@@ -197,7 +198,7 @@ Exit RestoreEntry(const QString &dataPath, const QByteArray &name, const QString
 Exit RestoreFile(const QString &dataPath, const QString &id)
 {
   History history;
-  if (!readHistory(dataPath, history, false))
+  if (!readHistory(dataPath, history, false, false))
     return Refused;
   const KeptVersion *version = findVersion(history, id);
   if (!version) {

@@ -152,6 +152,11 @@ void TestCliHistory::restoreWholeFile()
   for (const KeptVersion &kept : ReadHistory(f.data).versions)
     keptReplaced = keptReplaced || f.read(kept.path) == replaced;
   QVERIFY(keptReplaced);
+
+  // A data file deleted by hand comes back whole too.
+  QVERIFY(QFile::remove(f.data));
+  QCOMPARE(f.run({"restore", "--all", "--at", version}).exitCode, 0);
+  QCOMPARE(f.read(), old);
 }
 
 void TestCliHistory::badUsage_data()
