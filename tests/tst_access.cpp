@@ -7,6 +7,7 @@
 
 #include "e2e_fixture.h"
 #include "info.h"
+#include "wersje.h"
 
 #include <QAccessible>
 #include <QDBusArgument>
@@ -263,7 +264,7 @@ private:
 QWidget *control(const QString &name)
 {
   const QStringList parts = name.split(QLatin1Char('/'));
-  QWidget *const windows[] = {Form1, Form2, Form3, Form4};
+  QWidget *const windows[] = {Form1, Form2, Form3, Form4, Form5};
   for (QWidget *window : windows) {
     if (window && window->metaObject()->className() == parts.front())
       return parts.size() == 1 ? window : window->findChild<QWidget *>(parts.back());
@@ -347,6 +348,9 @@ void withWindowUp(const QString &window, const std::function<void()> &whileOpen)
     ShowMessageBox(QStringLiteral("Musisz podać jakąś nazwę!"));
   else if (dialog == Form3)
     AskYesNo(QStringLiteral("Skasować \"Alfa\"?"));
+  else if (dialog == Form5)
+    Form5->Run(QStringLiteral("Wcześniejsze wersje i usunięte wpisy"),
+               {{QStringLiteral("2027-01-02 10:00:00  zmieniony: a0"), QStringLiteral("Alfa"), {QStringLiteral("a0")}}});
   else
     Form4->Run();
 }
@@ -445,6 +449,13 @@ void TestAccess::controlsAsRead_data()
   QTest::newRow("about's knob") << "TForm4/_OK" << "push button 'OK'" + press;
   QTest::newRow("mail link") << "TForm4/Label1" << QStringLiteral("link '%1'").arg(AboutMailLink) + press;
   QTest::newRow("web link") << "TForm4/Label2" << QStringLiteral("link '%1'").arg(AboutWebLink) + press;
+
+  QTest::newRow("history") << "TForm5"
+                           << QStringLiteral("dialog 'Wcześniejsze wersje', described 'Wcześniejsze wersje i "
+                                             "usunięte wpisy. Strzałki – wybór, Enter – wstaw, Esc – zamknij'");
+  QTest::newRow("history's list") << "TForm5/Lista" << QStringLiteral("list 'Wcześniejsze wersje'");
+  QTest::newRow("history's choose") << "TForm5/_OK" << "push button 'Wstaw wybraną wersję'" + press;
+  QTest::newRow("history's close") << "TForm5/_NIE" << "push button 'Zamknij'" + press;
 }
 
 // Each control of each window, found where it lies on the screen, as the reader hears it.

@@ -75,7 +75,7 @@ TForm5::TForm5(QWidget *parent)
 int TForm5::Run(const QString &title, const QList<VersionRow> &rows)
 {
   Label1->setText(title);
-  setAccessibleDescription(title);
+  setAccessibleDescription(title + QString::fromUtf8(". Strzałki – wybór, Enter – wstaw, Esc – zamknij"));
   Lista->clear();
   for (const VersionRow &row : rows)
     Lista->addItem(row.text);
