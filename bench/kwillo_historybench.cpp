@@ -5,9 +5,8 @@
 #include "benchdata.h"
 #include "cp1250.h"
 #include "datafile.h"
-#include "dialogresult.h"
+#include "edit.h"
 #include "entrystore.h"
-#include "entryview.h"
 #include "history.h"
 
 #include <QCoreApplication>
@@ -22,26 +21,6 @@
 #include <unistd.h>
 
 namespace {
-
-// The name field and the memo of a window that saves one entry again and again.
-class SavingView : public EntryView {
-public:
-  QString name;
-  QStringList memo;
-  QString nameText() const override { return name; }
-  void setNameText(const QString &text) override { name = text; }
-  void selectNameForTyping() override {}
-  QStringList memoLines() const override { return memo; }
-  void setMemoLines(const QStringList &lines) override { memo = lines; }
-  void clearMemo() override { memo.clear(); }
-  int askYesNo(const QString &) override { return ResultYes; }
-  int showMessageBox(const QString &text) override
-  {
-    std::fprintf(stderr, "message: %s\n", qPrintable(text));
-    return ResultOk;
-  }
-  void showError(const QString &message) override { std::fprintf(stderr, "error: %s\n", qPrintable(message)); }
-};
 
 // Bytes the history's files take on disk, each file once however many names it has, the data
 // file's own not counted.
@@ -63,7 +42,7 @@ qint64 historyBytes(const QString &data)
 }
 
 struct Saver {
-  SavingView view;
+  CommandView view;
   EntryStore store{&view};
   QByteArray name;
   int n = 0;

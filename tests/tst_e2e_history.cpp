@@ -35,6 +35,15 @@ private:
   QTimer poll;
 };
 
+// The entry shown, a letter typed into its body, and Ctrl+Z.
+void editAndSave(TForm1 &w, const QString &name)
+{
+  ClickItem(w, name);
+  Memo(w)->setFocus();
+  Type(Memo(w), QStringLiteral("x"));
+  Press(Memo(w), Qt::Key_Z, Qt::ControlModifier);
+}
+
 QStringList rowsOf(const QListWidget *list)
 {
   QStringList rows;
@@ -80,10 +89,7 @@ void TestE2eHistory::dialogPutsEarlierTextOnScreen()
   TForm1 &w = p.w();
   QVERIFY(p.show());
   // Alfa edited and saved, Beta deleted: both in the history now.
-  ClickItem(w, QStringLiteral("Alfa"));
-  Memo(w)->setFocus();
-  Type(Memo(w), QStringLiteral("x"));
-  Press(Memo(w), Qt::Key_Z, Qt::ControlModifier);
+  editAndSave(w, QStringLiteral("Alfa"));
   {
     Dialogs dialogs({Dialogs::TypeT});
     ClickItem(w, QStringLiteral("Beta"));
@@ -128,10 +134,7 @@ void TestE2eHistory::dialogClosedByEsc()
   Program p(Alfa);
   TForm1 &w = p.w();
   QVERIFY(p.show());
-  ClickItem(w, QStringLiteral("Alfa"));
-  Memo(w)->setFocus();
-  Type(Memo(w), QStringLiteral("x"));
-  Press(Memo(w), Qt::Key_Z, Qt::ControlModifier);
+  editAndSave(w, QStringLiteral("Alfa"));
   const QByteArray saved = p.fileBytes();
   const QString memo = Memo(w)->toPlainText();
 
