@@ -263,7 +263,9 @@ QString KeepVersion(const SavedVersion &saved)
 History ReadHistory(const QString &dataPath, bool withJournal)
 {
   History history;
-  const QString folder = HistoryFolderOf(dataPath);
+  // Beside the real file, where the saves keep it.
+  const QString real = QFileInfo(dataPath).canonicalFilePath();
+  const QString folder = HistoryFolderOf(real.isEmpty() ? dataPath : real);
   QDir dir(folder);
   if (!dir.exists())
     return history;

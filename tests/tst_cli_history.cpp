@@ -45,6 +45,14 @@ void TestCliHistory::versionsListed()
   QVERIFY2(lines[0].contains("wpisów: 2  bajtów: 22"), lines[0]);
   QVERIFY2(lines[1].contains("wpisów: 1  bajtów: 11"), lines[1]);
   QCOMPARE(run.err, QByteArray());
+
+  // Through a link to the data file: the history lies beside the real file.
+  QTemporaryDir elsewhere;
+  const QString link = elsewhere.filePath(QStringLiteral("Vorlyx.DAT"));
+  QVERIFY(QFile::link(f.data, link));
+  QCOMPARE(runCli({"--file", link, "add", "Gamma"}, "g\n").exitCode, 0);
+  QVERIFY(!QFile::exists(HistoryFolderOf(link)));
+  QCOMPARE(runCli({"--file", link, "history"}).out.count('\n'), 3);
 }
 
 void TestCliHistory::entryChanges()
