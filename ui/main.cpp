@@ -5,6 +5,7 @@
 #include "dialogresult.h"
 #include "entrystore.h"
 #include "fields.h"
+#include "namelistview.h"
 #include "folders.h"
 #include "info.h"
 #include "picturebutton.h"
