@@ -7,6 +7,7 @@
 #include "entryview.h"
 #include "history.h"
 #include "preload.h"
+#include "textroutines.h"
 
 #include <algorithm>
 #include <utility>
@@ -46,7 +47,8 @@ bool toStorable(QStringView text, QByteArray &out)
 // Six digits at least; a longer number is shown whole.
 QString counterNumber(qsizetype n)
 {
-  return QString::number(n).rightJustified(6, u'0');
+  const QByteArray digits = QByteArray::number(n);
+  return QString::fromLatin1(RepeatText("0", 6 - int(digits.size())) + digits);
 }
 
 }  // namespace
