@@ -117,22 +117,29 @@ bool readKept(const QDir &dir, const QString &name, Kept &kept)
   return kept.version.time.isValid();
 }
 
-// Where links cannot be made (FAT): a copy, with the data file's time so that it is known again.
-bool copyInto(const QString &from, const QString &to, qint64 modified)
+// Where links cannot be made (FAT): a copy, given the data file's time so that it is known again
+// when the save road hands that file back. Its name records the time the copy really has: a
+// file system that ignores the time (FUSE's FAT) must not make it look written in place.
+QString copyInto(const QDir &dir, const QString &from, const QDateTime &at, const QString &id, qsizetype entries,
+                 qint64 modified)
 {
-  const QString part = to + QStringLiteral(".part");
+  const QString part = dir.filePath(id + QStringLiteral(".part"));
   QFile::remove(part);
   if (!QFile::copy(from, part))
-    return false;
-  QFile file(part);
-  if (file.open(QIODevice::ReadWrite))
-    file.setFileTime(QDateTime::fromMSecsSinceEpoch(modified, Qt::UTC), QFileDevice::FileModificationTime);
-  file.close();
+    return {};
+  {
+    QFile file(part);
+    if (file.open(QIODevice::ReadWrite))
+      file.setFileTime(QDateTime::fromMSecsSinceEpoch(modified, Qt::UTC), QFileDevice::FileModificationTime);
+  }
+  struct stat st;
+  const QString to = dir.filePath(
+      versionFileName(at, id, entries, ::stat(QFile::encodeName(part).constData(), &st) == 0 ? modifiedMs(st) : modified));
   if (::rename(QFile::encodeName(part).constData(), QFile::encodeName(to).constData()) != 0) {
     QFile::remove(part);
-    return false;
+    return {};
   }
-  return true;
+  return to;
 }
 
 }  // namespace
@@ -219,12 +226,13 @@ QString KeepVersion(const SavedVersion &saved)
   const QByteArray data = QFile::encodeName(saved.dataPath);
   if (::stat(data.constData(), &st) == 0) {
     const QString id = newId();
-    const QString to = dir.filePath(versionFileName(now, id, saved.entries, modifiedMs(st)));
-    if (::link(data.constData(), QFile::encodeName(to).constData()) != 0 &&
-        !copyInto(saved.dataPath, to, modifiedMs(st)))
-      problems.append(QStringLiteral("Nie można zachować nowej wersji pliku danych w historii %1.").arg(folder));
+    QString to = dir.filePath(versionFileName(now, id, saved.entries, modifiedMs(st)));
+    if (::link(data.constData(), QFile::encodeName(to).constData()) != 0)
+      to = copyInto(dir, saved.dataPath, now, id, saved.entries, modifiedMs(st));
     Kept k;
-    if (readKept(dir, QFileInfo(to).fileName(), k))
+    if (to.isEmpty())
+      problems.append(QStringLiteral("Nie można zachować nowej wersji pliku danych w historii %1.").arg(folder));
+    else if (readKept(dir, QFileInfo(to).fileName(), k))
       kept.append(k);
   }
 
@@ -251,6 +259,9 @@ QString KeepVersion(const SavedVersion &saved)
   for (qsizetype i = 0; i < kept.size(); ++i)
     if (!keep[i])
       QFile::remove(kept[i].version.path);
+  // A copy a kill cut off; saves are one at a time, so none is under way now.
+  for (const QString &name : dir.entryList({QStringLiteral("*.part")}, QDir::Files | QDir::Hidden))
+    dir.remove(name);
   const QString oldest = now.toLocalTime().date().addDays(-KeepDays).toString(QStringLiteral("yyyyMMdd"));
   for (const QString &name : dir.entryList({QStringLiteral("*.jnl")}, QDir::Files | QDir::Hidden)) {
     const QRegularExpressionMatch m = journalName().match(name);

@@ -1,6 +1,7 @@
 // kwillo-cli's history commands, run for real on a data file saved by kwillo-cli itself.
 #include "cli_fixture.h"
 #include "history.h"
+#include "tst_fatfs.h"
 
 #include <QDir>
 
@@ -30,6 +31,7 @@ private slots:
   void badUsage();
   void noDataFile();
   void damagedFileSkipped();
+  void onFat();
 };
 
 void TestCliHistory::versionsListed()
@@ -217,6 +219,37 @@ void TestCliHistory::damagedFileSkipped()
   QVERIFY2(run.err.contains("desktop.ini"), run.err);
   QVERIFY2(run.err.contains("abcdef"), run.err);
   QCOMPARE(ids(f.run({"history"}).out).size(), 2);
+}
+
+void TestCliHistory::onFat()
+{
+  // No hard links there: each version is a copy, and it all works the same.
+  QTemporaryDir mountPoint;
+  FatMount fat(mountPoint.path(), 32 << 20);
+  FAT_OR_SKIP(fat);
+  const QString data = QDir(mountPoint.path()).filePath(QStringLiteral("Vorlyx.DAT"));
+  const auto run = [&](const QStringList &arguments, const QByteArray &input = {}) {
+    return runCli(QStringList{QStringLiteral("--file"), data} + arguments, input);
+  };
+  QCOMPARE(run({"add", "Alfa"}, "raz\n").exitCode, 0);
+  QCOMPARE(run({"add", "Beta"}, "b\n").exitCode, 0);
+  QCOMPARE(run({"add", "--replace", "Alfa"}, "dwa\n").exitCode, 0);
+  QCOMPARE(run({"delete", "Beta"}).exitCode, 0);
+
+  const CliRun versions = run({"history"});
+  QCOMPARE(versions.err, QByteArray());
+  QCOMPARE(versions.out.count('\n'), 4);
+  const History history = ReadHistory(data);
+  QCOMPARE(history.problems, QStringList());
+  QCOMPARE(history.versions.size(), 4);
+  for (const KeptVersion &version : history.versions)
+    QVERIFY2(!version.changedInPlace, qPrintable(version.path));
+  QCOMPARE(CliFolder().read(history.versions[0].path), CliFolder().read(data));
+
+  QVERIFY(run({"history", "Alfa"}).out.endsWith("zmieniony  raz\n"));
+  QCOMPARE(run({"restore", "Beta"}).exitCode, 0);
+  QCOMPARE(run({"show", "Beta"}).out, QByteArray("b\n"));
+  QCOMPARE(ReadHistory(data).versions.size(), 5);
 }
 
 QTEST_GUILESS_MAIN(TestCliHistory)

@@ -2,6 +2,7 @@
 // what reading it makes of files it did not write.
 #include "datafile.h"
 #include "history.h"
+#include "tst_fatfs.h"
 
 #include <QDir>
 #include <QFile>
@@ -29,6 +30,7 @@ bool writeAll(const QString &path, const QByteArray &bytes)
 struct Folder {
   QTemporaryDir dir;
   QString data = dir.filePath(QStringLiteral("Vorlyx.DAT"));
+  bool moveAside = false;  // where links cannot be made, the old file renamed aside instead
   QString history = HistoryFolderOf(data);
 
   void save(const QByteArray &bytes, const QDateTime &at, const QList<QByteArray> &changed = {},
@@ -38,7 +40,9 @@ struct Folder {
     QVERIFY(writeAll(next, bytes));
     const QString aside = data + QStringLiteral(".aside");
     const bool had = QFile::exists(data);
-    if (had)
+    if (had && moveAside)
+      QCOMPARE(::rename(QFile::encodeName(data).constData(), QFile::encodeName(aside).constData()), 0);
+    else if (had)
       QCOMPARE(::link(QFile::encodeName(data).constData(), QFile::encodeName(aside).constData()), 0);
     QCOMPARE(::rename(QFile::encodeName(next).constData(), QFile::encodeName(data).constData()), 0);
     QCOMPARE(KeepVersion({data, had ? aside : QString(), changed, removed, -1, at}), QString());
@@ -83,6 +87,7 @@ private slots:
   void journal();
   void oldJournalsGo();
   void foreignAndDamagedFilesSkipped();
+  void copiesOnFat();
 };
 
 void TestHistory::thinning_data()
@@ -260,6 +265,28 @@ void TestHistory::foreignAndDamagedFilesSkipped()
   QCOMPARE(read.versions.size(), 3);
   QCOMPARE(read.journal.size(), 2);
   QVERIFY(QFile::exists(history.filePath(QStringLiteral("notatki.txt"))));
+}
+
+void TestHistory::copiesOnFat()
+{
+  Folder f;
+  FatMount fat(f.dir.path(), 16 << 20);
+  FAT_OR_SKIP(fat);
+  f.moveAside = true;
+  f.save("one\r\n", when(0, 0));
+  f.save("two\r\n", when(0, 1), {"one"});
+  // The file replaced is the one whose copy the last save kept: known by size and time, not kept twice.
+  f.replaceByOther("theirs\r\n", when(0, 2));
+  f.save("three\r\n", when(0, 3), {"theirs"});
+  const History history = ReadHistory(f.data);
+  QCOMPARE(history.problems, QStringList());
+  QStringList texts;
+  for (const KeptVersion &version : history.versions)
+    texts.append(QString::fromLatin1(readAll(version.path).trimmed()));
+  // FUSE's FAT keeps no time it is given: the other program's file may list as the newest.
+  texts.sort();
+  QCOMPARE(texts, QStringList({"one", "theirs", "three", "two"}));
+  QCOMPARE(f.historyFiles().size(), 5);  // and the journal
 }
 
 QTEST_GUILESS_MAIN(TestHistory)
