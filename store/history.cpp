@@ -262,7 +262,8 @@ QString KeepVersion(const SavedVersion &saved)
   // A copy a kill cut off; saves are one at a time, so none is under way now.
   for (const QString &name : dir.entryList({QStringLiteral("*.part")}, QDir::Files | QDir::Hidden))
     dir.remove(name);
-  const QString oldest = now.toLocalTime().date().addDays(-KeepDays).toString(QStringLiteral("yyyyMMdd"));
+  // A journal is named by its UTC day: a day more covers any time zone's last KeepDays days.
+  const QString oldest = now.toLocalTime().date().addDays(-KeepDays - 1).toString(QStringLiteral("yyyyMMdd"));
   for (const QString &name : dir.entryList({QStringLiteral("*.jnl")}, QDir::Files | QDir::Hidden)) {
     const QRegularExpressionMatch m = journalName().match(name);
     if (m.hasMatch() && m.captured(1) < oldest)

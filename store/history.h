@@ -11,7 +11,7 @@
 // `<time> <id> <R|D> <record>`, the id naming the version that held the record.
 //
 // What stays: the whole file at each of the last KeepLastSaves saves and at the end of each of
-// the last KeepDays days; the journals of the last KeepDays days and the day before.
+// the last KeepDays days; the journals of the last KeepDays days, named by UTC day, and a day more.
 
 #include <QByteArray>
 #include <QDateTime>

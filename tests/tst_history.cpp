@@ -230,13 +230,13 @@ void TestHistory::oldJournalsGo()
   Folder f;
   f.save("a\xEC\r\n", when(0, 0));
   f.save("a\xEC" "x\xEC\r\n", when(0, 1), {"a\xEC"});
-  f.save("a\xEC" "y\xEC\r\n", when(KeepDays, 0), {"a\xEC" "x\xEC"});
+  f.save("a\xEC" "y\xEC\r\n", when(KeepDays + 1, 0), {"a\xEC" "x\xEC"});
   QCOMPARE(ReadHistory(f.data).journal.size(), 2);
-  f.save("a\xEC" "z\xEC\r\n", when(KeepDays + 1, 0), {"a\xEC" "y\xEC"});
+  f.save("a\xEC" "z\xEC\r\n", when(KeepDays + 2, 0), {"a\xEC" "y\xEC"});
   const History history = ReadHistory(f.data);
   QCOMPARE(history.journal.size(), 2);
   QCOMPARE(history.journal[1].record, QByteArray("a\xEC" "x\xEC"));
-  QCOMPARE(history.journal[1].time.date(), when(KeepDays, 0).toUTC().date());
+  QCOMPARE(history.journal[1].time.date(), when(KeepDays + 1, 0).toUTC().date());
 }
 
 void TestHistory::foreignAndDamagedFilesSkipped()
