@@ -27,7 +27,7 @@ constexpr qsizetype IdLength = 6;
 
 const QRegularExpression &versionName()
 {
-  static const QRegularExpression re(QStringLiteral("^(\\d{8}-\\d{6}-\\d{3})_([a-z0-9]{6})(?:_e(\\d+))?_m(-?\\d+)\\.ver$"));
+  static const QRegularExpression re(QStringLiteral("^(\\d{8}-\\d{6}-\\d{3})_([a-z0-9]{6})(?:_e(\\d+))?_m(-?\\d+)(_c)?\\.ver$"));
   return re;
 }
 
@@ -70,17 +70,19 @@ qint64 modifiedMs(const struct stat &st)
   return qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000;
 }
 
-QString versionFileName(const QDateTime &time, const QString &id, qsizetype entries, qint64 modified)
+QString versionFileName(const QDateTime &time, const QString &id, qsizetype entries, qint64 modified,
+                        bool copy = false)
 {
   QString name = time.toUTC().toString(TimeFormat) + u'_' + id;
   if (entries >= 0)
     name += QStringLiteral("_e%1").arg(entries);
-  return name + QStringLiteral("_m%1.ver").arg(modified);
+  return name + QStringLiteral("_m%1%2.ver").arg(modified).arg(copy ? QStringLiteral("_c") : QString());
 }
 
 struct Kept {
   KeptVersion version;
   qint64 keptModified = 0;
+  bool copy = false;  // not a link to a file a save wrote, but a copy of it
   dev_t device = 0;
   ino_t inode = 0;
 };
@@ -106,6 +108,7 @@ bool readKept(const QDir &dir, const QString &name, Kept &kept)
   kept.version.size = st.st_size;
   kept.version.entries = m.capturedView(3).isEmpty() ? -1 : m.capturedView(3).toLongLong();
   kept.keptModified = m.capturedView(4).toLongLong();
+  kept.copy = m.hasCaptured(5);
   kept.version.changedInPlace = !sameModified(modifiedMs(st), kept.keptModified);
   if (kept.version.changedInPlace) {
     // What is there now is another program's file: its own time, counted when asked.
@@ -134,7 +137,8 @@ QString copyInto(const QDir &dir, const QString &from, const QDateTime &at, cons
   }
   struct stat st;
   const QString to = dir.filePath(
-      versionFileName(at, id, entries, ::stat(QFile::encodeName(part).constData(), &st) == 0 ? modifiedMs(st) : modified));
+      versionFileName(at, id, entries, ::stat(QFile::encodeName(part).constData(), &st) == 0 ? modifiedMs(st) : modified,
+                      true));
   if (::rename(QFile::encodeName(part).constData(), QFile::encodeName(to).constData()) != 0) {
     QFile::remove(part);
     return {};
@@ -196,7 +200,8 @@ QString KeepVersion(const SavedVersion &saved)
     if (::stat(replaced.constData(), &st) == 0) {
       for (const Kept &k : std::as_const(kept)) {
         const bool sameFile = k.device == st.st_dev && k.inode == st.st_ino;
-        const bool sameCopy = !k.version.changedInPlace && k.version.size == st.st_size &&
+        // A copy has no inode in common with its file: its size and time tell it.
+        const bool sameCopy = k.copy && !k.version.changedInPlace && k.version.size == st.st_size &&
                               sameModified(modifiedMs(st), k.keptModified);
         if (sameFile || sameCopy) {
           replacedId = k.version.id;

@@ -3,10 +3,11 @@
 // a slip, a sync tool's copy or another writer's save can be undone.
 //
 // The folder (`Vorlyx.DAT.history/`) holds whole files and journals; the data file never needs
-// it. A whole file is `<time>_<id>_e<entries>_m<modified ms>.ver`: the time of the save (UTC),
-// an id of six letters or digits drawn at random (two machines syncing one folder never pick one
-// name), the entries, and the file's modification time when it was kept, which tells a file
-// another program later wrote in place through a hard link. A journal is `<day>_<machine>.jnl`,
+// it. A whole file is `<time>_<id>_e<entries>_m<modified ms>[_c].ver`: the time of the save
+// (UTC), an id of six letters or digits drawn at random (two machines syncing one folder never
+// pick one name), the entries, the file's modification time when it was kept, which tells a file
+// another program later wrote in place through a hard link, and `_c` for a copy where the file
+// system has no links. A journal is `<day>_<machine>.jnl`,
 // one a machine a day, with one line a record a save replaced or removed:
 // `<time> <id> <R|D> <record>`, the id naming the version that held the record.
 //

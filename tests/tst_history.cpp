@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -161,21 +162,23 @@ void TestHistory::replacedFileKeptOnce()
 void TestHistory::otherProgramsFileKept()
 {
   // A sync tool's copy that replaced ours, replaced in turn by our next save, is kept as it was,
-  // and the records that save replaced are journalled as the sync tool's version's.
+  // and the records that save replaced are journalled as the sync tool's version's. Of the
+  // size of ours and with its time, it is still another file.
   Folder f;
   f.save("ours\r\n", when(0, 0));
-  f.replaceByOther("theirs\r\n", when(0, 1));
-  f.save("ours again\r\n", when(0, 2), {"theirs"});
+  f.replaceByOther("ouRs\r\n", QFileInfo(f.data).lastModified());
+  f.save("ours again\r\n", when(0, 2), {"ouRs"});
   const History history = ReadHistory(f.data);
   QCOMPARE(history.versions.size(), 3);
   QStringList texts;
   QString theirs;
   for (const KeptVersion &version : history.versions) {
     texts.append(QString::fromLatin1(readAll(version.path).trimmed()));
-    if (texts.back() == QLatin1String("theirs"))
+    if (texts.back() == QLatin1String("ouRs"))
       theirs = version.id;
   }
-  QCOMPARE(texts, QStringList({"ours again", "theirs", "ours"}));
+  texts.sort();
+  QCOMPARE(texts, QStringList({"ouRs", "ours", "ours again"}));
   QCOMPARE(history.journal.size(), 1);
   QCOMPARE(history.journal[0].version, theirs);
 }
