@@ -89,6 +89,7 @@ private slots:
   void oldJournalsGo();
   void foreignAndDamagedFilesSkipped();
   void copiesOnFat();
+  void noFolderLosesOnlyHistory();
 };
 
 void TestHistory::thinning_data()
@@ -290,6 +291,25 @@ void TestHistory::copiesOnFat()
   texts.sort();
   QCOMPARE(texts, QStringList({"one", "theirs", "three", "two"}));
   QCOMPARE(f.historyFiles().size(), 5);  // and the journal
+}
+
+void TestHistory::noFolderLosesOnlyHistory()
+{
+  // A file where the folder would be: the save stands, nothing is left beside it, the user is told.
+  Folder f;
+  QVERIFY(writeAll(f.history, "in the way"));
+  QVERIFY(writeAll(f.data, "old\r\n"));
+  const QString aside = f.data + QStringLiteral(".aside");
+  QCOMPARE(::link(QFile::encodeName(f.data).constData(), QFile::encodeName(aside).constData()), 0);
+  QVERIFY(writeAll(f.data + QStringLiteral(".next"), "new\r\n"));
+  QVERIFY(QFile::remove(f.data) && QFile::rename(f.data + QStringLiteral(".next"), f.data));
+  const QString told = KeepVersion({f.data, aside, {"old"}, {}, 1, when(0, 0)});
+  QVERIFY2(told.contains(f.history), qPrintable(told));
+  QVERIFY(!QFile::exists(aside));
+  QCOMPARE(readAll(f.data), QByteArray("new\r\n"));
+  QCOMPARE(QDir(f.dir.path()).entryList(QDir::Files).size(), 2);
+  const History history = ReadHistory(f.data);
+  QVERIFY(history.versions.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestHistory)
