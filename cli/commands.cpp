@@ -114,6 +114,8 @@ bool parse(const QStringList &arguments, CommandLine &line)
         return false;
       }
       line.at = arguments[i];
+    } else if (a.startsWith(QLatin1String("--at=")) && a.size() > 5) {
+      line.at = a.mid(5);
     } else if (a == QLatin1String("-h") || a == QLatin1String("--help")) {
       line.help = true;
     } else if (a == QLatin1String("-V") || a == QLatin1String("--version")) {

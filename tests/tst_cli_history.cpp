@@ -99,7 +99,7 @@ void TestCliHistory::showAt()
   QCOMPARE(run.out, QByteArray("raz\nzażółć\n"));
   // The whole files too: the newest holds the text of now.
   const QStringList files = ids(f.run({"history"}).out);
-  QCOMPARE(f.run({"show", "--at", files[0], "Alfa"}).out, QByteArray("dwa\n"));
+  QCOMPARE(f.run({"show", "--at=" + files[0], "Alfa"}).out, QByteArray("dwa\n"));
 
   run = f.run({"show", "--at", "zzzzzz", "Alfa"});
   QCOMPARE(run.exitCode, 1);
