@@ -185,6 +185,33 @@ private:
   std::array<size_t, 256> shift;
 };
 
+// The names that differ from `name` only in letter case or Polish marks, in the list's order:
+// what the user may have meant.
+void tellNamesLike(const QString &path, const QByteArray &name)
+{
+  const auto folded = [](QByteArrayView text) { return LowerCp1250(FoldPolishMarks(text)); };
+  const QByteArray wanted = folded(name);
+  QList<QByteArray> like;
+  ScanDataFile(path, false, [&](int, const char *begin, const char *end) {
+    return ForEachDataLine(begin, end, [&](const char *start, const char *stop) {
+      const QByteArrayView found = nameOf(QByteArrayView(start, stop - start));
+      if (found.size() == wanted.size() && folded(found) == wanted)
+        like.append(found.toByteArray());
+      return true;
+    });
+  });
+  if (like.isEmpty())
+    return;
+  std::stable_sort(like.begin(), like.end(), [](const QByteArray &a, const QByteArray &b) {
+    return CollationCompare(a, b) < 0;
+  });
+  like.erase(std::unique(like.begin(), like.end()), like.end());
+  QStringList quoted;
+  for (const QByteArray &n : std::as_const(like))
+    quoted.append(QStringLiteral("„%1”").arg(Cp1250ToUnicode(n)));
+  Tell(QStringLiteral("Czy chodziło o: %1?").arg(quoted.join(QStringLiteral(", "))));
+}
+
 }  // namespace
 
 Exit ListNames(const QString &path, const QByteArray *prefix)
@@ -332,6 +359,8 @@ Exit ShowEntry(const QString &path, const QByteArray &name)
   const int part = has[0] ? 0 : has[1] && scan.secondPartCounts ? 1 : -1;
   if (part < 0) {
     TellNoSuchEntry(name);
+    if (scan.status != DataScan::Missing)
+      tellNamesLike(path, name);
     return Refused;
   }
   Output out;
@@ -346,21 +375,25 @@ Exit FindText(const QString &path, const QByteArray &text)
   if (text.contains('\r') || text.contains('\n'))
     return Refused;
   const FoldedSearch search(text);
-  // The first part's lines go out as they are found; the second part's wait in memory for the
-  // first part to end (for a text that most entries hold, about as much as that part's text).
-  Output out;
-  Utf8Lines later;
-  bool any[2] = {false, false};
-  QList<QByteArrayView> hits[2];
+  // Each part gathers its entries found, in UTF-8, with the collation head of each name; then
+  // they go out in the list's order, as list has them (entries of one name in file order).
+  struct Hit {
+    quint64 head;
+    int part;
+    qsizetype begin, nameEnd, end;  // in the part's text
+  };
+  Utf8Lines found[2];
+  QList<Hit> hits[2];
+  QList<QByteArrayView> lines[2];
   // Found anywhere in a record, the text counts only within its name or one body line (as
   // EntryBodyLines has them: each ended by a mark). The record is searched once, on from the
   // end of each line that holds it.
-  const auto showMatches = [&](int part, QByteArrayView record, auto &sink) {
+  const auto showMatches = [&](int part, QByteArrayView record) {
     const char *const begin = record.begin();
     const char *const end = record.end();
     const char *const nameEnd = FirstOf(begin, end, EntryMark);
     bool inName = false;
-    hits[part].clear();
+    lines[part].clear();
     for (const char *at = begin; (at = search.find(at, end)) != end;) {
       const char *const lineEnd = FirstOf(at, end, EntryMark);
       if (at >= nameEnd && lineEnd == end)  // after the last mark: no line
@@ -372,15 +405,20 @@ Exit FindText(const QString &path, const QByteArray &text)
       if (at < nameEnd)
         inName = true;
       else
-        hits[part].append(QByteArrayView(lastOf(nameEnd, at, EntryMark), lineEnd));
+        lines[part].append(QByteArrayView(lastOf(nameEnd, at, EntryMark), lineEnd));
       at = lineEnd;
     }
-    if (!inName && hits[part].isEmpty())
+    if (!inName && lines[part].isEmpty())
       return;
-    any[part] = true;
-    sink.line(QByteArrayView(begin, nameEnd));
-    for (const QByteArrayView line : std::as_const(hits[part]))
+    Utf8Lines &sink = found[part];
+    const QByteArrayView name(begin, nameEnd);
+    Hit hit{CollationHead(name), part, sink.size(), 0, 0};
+    sink.line(name);
+    hit.nameEnd = sink.size();
+    for (const QByteArrayView line : std::as_const(lines[part]))
       sink.line(line, "\t");
+    hit.end = sink.size();
+    hits[part].append(hit);
   };
   const DataScan scan = ScanDataFile(path, true, [&](int part, const char *begin, const char *end) {
     // The record of each place found: from the line end before it (the block begins at a line's
@@ -388,19 +426,34 @@ Exit FindText(const QString &path, const QByteArray &text)
     for (const char *at = begin; (at = search.find(at, end)) != end;) {
       const char *start = std::max(lastOf(begin, at, '\n'), lastOf(begin, at, '\r'));
       const char *stop = std::min(FirstOf(at, end, '\n'), FirstOf(at, end, '\r'));
-      const QByteArrayView record(start, stop - start);
-      if (part == 0)
-        showMatches(part, record, out);
-      else
-        showMatches(part, record, later);
+      showMatches(part, QByteArrayView(start, stop - start));
       at = stop;
     }
     return true;
   });
   const Exit problem = TellScanProblem(scan, path, false);
+  QList<Hit> all = std::move(hits[0]);
   if (scan.secondPartCounts)
-    out.write(later.view());
+    all.append(hits[1]);
+  const auto piece = [&](const Hit &h, qsizetype from, qsizetype to) {
+    return QByteArrayView(found[h.part].view().data() + from, to - from);
+  };
+  // Only names whose heads agree are compared whole: taken back from UTF-8.
+  const auto name = [&](const Hit &h, QVarLengthArray<char, 256> &bytes) {
+    const QByteArrayView utf8 = piece(h, h.begin, h.nameEnd - 1);
+    bytes.resize(utf8.size());
+    return QByteArrayView(bytes.data(), WriteCp1250(bytes.data(), utf8) - bytes.data());
+  };
+  std::stable_sort(all.begin(), all.end(), [&](const Hit &a, const Hit &b) {
+    if (a.head != b.head)
+      return a.head < b.head;
+    QVarLengthArray<char, 256> x, y;
+    return CollationCompare(name(a, x), name(b, y)) < 0;
+  });
+  PieceWriter out;
+  for (const Hit &h : std::as_const(all))
+    out.add(piece(h, h.begin, h.end));
   if (!out.finish())
     return Refused;
-  return any[0] || (scan.secondPartCounts && any[1]) ? problem : Refused;
+  return all.isEmpty() ? Refused : problem;
 }
