@@ -376,14 +376,13 @@ Exit FindText(const QString &path, const QByteArray &text)
     return Refused;
   const FoldedSearch search(text);
   // Each part gathers its entries found, in UTF-8, with the collation head of each name; then
-  // they go out in the list's order, as list has them (entries of one name in file order).
-  struct Hit {
-    quint64 head;
-    int part;
+  // they go out in the list's order, sorted as list sorts (entries of one name in file order).
+  struct Place {
     qsizetype begin, nameEnd, end;  // in the part's text
   };
   Utf8Lines found[2];
-  QList<Hit> hits[2];
+  LargeVector<quint64> heads[2];
+  QList<Place> places[2];
   QList<QByteArrayView> lines[2];
   // Found anywhere in a record, the text counts only within its name or one body line (as
   // EntryBodyLines has them: each ended by a mark). The record is searched once, on from the
@@ -412,13 +411,14 @@ Exit FindText(const QString &path, const QByteArray &text)
       return;
     Utf8Lines &sink = found[part];
     const QByteArrayView name(begin, nameEnd);
-    Hit hit{CollationHead(name), part, sink.size(), 0, 0};
+    Place place{sink.size(), 0, 0};
     sink.line(name);
-    hit.nameEnd = sink.size();
+    place.nameEnd = sink.size();
     for (const QByteArrayView line : std::as_const(lines[part]))
       sink.line(line, "\t");
-    hit.end = sink.size();
-    hits[part].append(hit);
+    place.end = sink.size();
+    heads[part].push_back(CollationHead(name));
+    places[part].append(place);
   };
   const DataScan scan = ScanDataFile(path, true, [&](int part, const char *begin, const char *end) {
     // The record of each place found: from the line end before it (the block begins at a line's
@@ -432,28 +432,32 @@ Exit FindText(const QString &path, const QByteArray &text)
     return true;
   });
   const Exit problem = TellScanProblem(scan, path, false);
-  QList<Hit> all = std::move(hits[0]);
-  if (scan.secondPartCounts)
-    all.append(hits[1]);
-  const auto piece = [&](const Hit &h, qsizetype from, qsizetype to) {
-    return QByteArrayView(found[h.part].view().data() + from, to - from);
+  if (!scan.secondPartCounts) {
+    heads[1].clear();
+    places[1].clear();
+  }
+  // The entries numbered in file order: the first part's, then the second's.
+  const qsizetype firstCount = places[0].size();
+  const auto piece = [&](quint64 n, bool nameOnly) {
+    const int part = n >= quint64(firstCount);
+    const Place &p = places[part][qsizetype(n) - part * firstCount];
+    return QByteArrayView(found[part].view().data() + p.begin, (nameOnly ? p.nameEnd - 1 : p.end) - p.begin);
   };
   // Only names whose heads agree are compared whole: taken back from UTF-8.
-  const auto name = [&](const Hit &h, QVarLengthArray<char, 256> &bytes) {
-    const QByteArrayView utf8 = piece(h, h.begin, h.nameEnd - 1);
+  const auto name = [&](quint64 n, QVarLengthArray<char, 256> &bytes) {
+    const QByteArrayView utf8 = piece(n, true);
     bytes.resize(utf8.size());
     return QByteArrayView(bytes.data(), WriteCp1250(bytes.data(), utf8) - bytes.data());
   };
-  std::stable_sort(all.begin(), all.end(), [&](const Hit &a, const Hit &b) {
-    if (a.head != b.head)
-      return a.head < b.head;
-    QVarLengthArray<char, 256> x, y;
-    return CollationCompare(name(a, x), name(b, y)) < 0;
-  });
+  const UnsetLargeVector<quint64> order =
+      ListOrder(std::move(heads[0]), std::move(heads[1]), [&](quint32 a, quint32 b) {
+        QVarLengthArray<char, 256> x, y;
+        return CollationCompare(name(a, x), name(b, y));
+      });
   PieceWriter out;
-  for (const Hit &h : std::as_const(all))
-    out.add(piece(h, h.begin, h.end));
+  for (const quint64 n : order)
+    out.add(piece(n, false));
   if (!out.finish())
     return Refused;
-  return all.isEmpty() ? Refused : problem;
+  return order.empty() ? Refused : problem;
 }
