@@ -6,6 +6,7 @@
 #include "datascan.h"
 #include "durablefile.h"
 #include "entryrecord.h"
+#include "listorder.h"
 
 #include <QDir>
 #include <QFile>
@@ -47,23 +48,42 @@ Exit forEachEntry(const QString &dataPath, Entry entry)
   return stopped ? Refused : problem;
 }
 
-// The same in the list's order (entries of one name in file order), as list shows them.
+// The same in the list's order (entries of one name in file order), as list shows them: the
+// records copied together, then sorted as list sorts them.
 template <typename Entry>
 Exit forEachEntryInListOrder(const QString &dataPath, Entry entry)
 {
-  struct Record {
-    QByteArray name;
-    QList<QByteArray> lines;
+  QByteArray records;
+  std::vector<qsizetype> starts;  // of each record in `records`; it ends where the next starts
+  LargeVector<quint64> heads;
+  bool stopped = false;
+  const DataScan scan = ScanDataFile(dataPath, false, [&](int, const char *begin, const char *end) {
+    return ForEachDataLine(begin, end, [&](const char *start, const char *stop) {
+      const QByteArrayView record(start, stop - start);
+      if (starts.size() >= size_t(MaxDataFileLines))
+        return !(stopped = true);
+      starts.push_back(records.size());
+      records.append(record);
+      heads.push_back(CollationHead(nameOf(record)));
+      return true;
+    });
+  }, [&](qint64 size) { records.reserve(size); });
+  const Exit problem = TellScanProblem(scan, dataPath, false);
+  if (stopped) {
+    Tell(QStringLiteral("Plik danych %1 ma ponad %2 wierszy; program takich plików nie wczytuje.")
+             .arg(dataPath)
+             .arg(MaxDataFileLines));
+    return Refused;
+  }
+  const auto record = [&](quint64 n) {
+    const qsizetype end = n + 1 < starts.size() ? starts[n + 1] : records.size();
+    return QByteArrayView(records.constData() + starts[n], end - starts[n]);
   };
-  QList<Record> records;
-  const Exit problem = forEachEntry(dataPath, [&](QByteArrayView name, const QList<QByteArray> &lines) {
-    records.append({name.toByteArray(), lines});
-    return true;
+  const UnsetLargeVector<quint64> order = ListOrder(std::move(heads), {}, [&](quint32 a, quint32 b) {
+    return CollationCompare(nameOf(record(a)), nameOf(record(b)));
   });
-  std::stable_sort(records.begin(), records.end(),
-                   [](const Record &a, const Record &b) { return CollationCompare(a.name, b.name) < 0; });
-  for (const Record &r : std::as_const(records))
-    if (!entry(r.name, r.lines))
+  for (const quint64 n : order)
+    if (!entry(nameOf(record(n)), EntryBodyLines(record(n))))
       return Refused;
   return problem;
 }
