@@ -99,7 +99,14 @@ for want in '<launchable type="desktop-id">kwillo.desktop</launchable>' '<binary
   grep -qF "$want" "$metainfo" || fail "metainfo lacks $want"
 done
 # The shell's completion of kwillo-cli, where bash-completion looks for it.
-[ -f "$root/usr/share/bash-completion/completions/kwillo-cli" ] || fail "missing bash completion of kwillo-cli"
+completion=$root/usr/share/bash-completion/completions/kwillo-cli
+[ -f "$completion" ] || fail "missing bash completion of kwillo-cli"
+# As installed, with the installed program: the commands after "kwillo-cli ".
+offered=$(bash --norc -c 'source "$1" && COMP_WORDS=("$2" "") && COMP_CWORD=1 && _kwillo_cli; printf "%s\n" "${COMPREPLY[@]}"' \
+          bash "$completion" "$root/usr/bin/kwillo-cli")
+for command in list show find add edit rename delete export import; do
+  grep -qx "$command" <<<"$offered" || fail "bash completion does not offer $command: $offered"
+done
 for n in 16 24 32 48 64 128 256; do
   icon=$root/usr/share/icons/hicolor/${n}x$n/apps/kwillo.png
   [ -f "$icon" ] || fail "missing ${n}x$n icon"
