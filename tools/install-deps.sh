@@ -19,6 +19,7 @@ packages=(
   appstream               # the package test checks its AppStream entry (appstreamcli validate)
   lame sox                # the test tone (tests/data) and the audio bench's music file
   clang libclang-rt-14-dev  # the fuzz build: clang, and libFuzzer with its sanitizer runtimes
+  dosfstools fusefat      # the tests' FAT file system (no hard links, no name exchange); FUSE where the kernel has no vfat
 )
 missing=()
 for p in "${packages[@]}"; do
