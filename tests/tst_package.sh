@@ -93,7 +93,9 @@ grep -q '^Comment\[pl\]=Nazwane wpisy' "$desktop" || fail "desktop entry has no 
 # The AppStream entry, for software centres: valid, and naming the launcher and both programs.
 metainfo=$root/usr/share/metainfo/org.example.kwillo.metainfo.xml
 [ -f "$metainfo" ] || fail "missing /usr/share/metainfo/org.example.kwillo.metainfo.xml"
-appstreamcli validate --no-net --pedantic "$metainfo" >"$tmp/appstream.log" 2>&1 || { cat "$tmp/appstream.log" >&2; fail "appstreamcli validate"; }
+# validate-tree also checks the entry against the launcher and icons installed beside it.
+appstreamcli validate-tree --no-net --pedantic "$root" >"$tmp/appstream.log" 2>&1 ||
+  { cat "$tmp/appstream.log" >&2; fail "appstreamcli validate-tree"; }
 for want in '<launchable type="desktop-id">kwillo.desktop</launchable>' '<binary>kwillo</binary>' \
             '<binary>kwillo-cli</binary>' "<release version=\"$debversion\"" '<summary xml:lang="pl">' '<screenshot'; do
   grep -qF "$want" "$metainfo" || fail "metainfo lacks $want"
