@@ -48,6 +48,7 @@ private slots:
   void helpAndVersion();
   void edit_data();
   void edit();
+  void editFallsBackToEditorThenVi();
   void addAtATerminalSaysHowToEnd();
   void completion_data();
   void completion();
@@ -585,6 +586,37 @@ void TestCli::edit()
     QCOMPARE(QFileInfo(path).fileName(), name + QStringLiteral(".txt"));
   } else {
     QVERIFY2(QDir(temp).isEmpty(), "a temporary folder left behind");
+  }
+}
+
+void TestCli::editFallsBackToEditorThenVi()
+{
+  // Without VISUAL and EDITOR: Debian's `editor` where the path has one, else `vi`; each here a
+  // script that writes its own name into the file.
+  CliFolder folder;
+  const QString both = folder.dir.filePath(QStringLiteral("both"));
+  const QString viOnly = folder.dir.filePath(QStringLiteral("vi-only"));
+  for (const auto &[dir, programs] : {std::pair{both, QStringList{"editor", "vi"}}, std::pair{viOnly, QStringList{"vi"}}}) {
+    QVERIFY(QDir().mkpath(dir));
+    for (const QString &program : programs) {
+      const QString path = dir + u'/' + program;
+      QVERIFY(folder.write("#!/bin/sh\necho " + program.toUtf8() + " > \"$1\"\n", path));
+      QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    }
+  }
+  const QByteArray path = qgetenv("PATH");
+  const auto restore = qScopeGuard([path] {
+    qputenv("PATH", path);
+    qunsetenv("VISUAL");
+    qunsetenv("EDITOR");
+  });
+  qputenv("VISUAL", "");
+  qunsetenv("EDITOR");
+  for (const auto &[dir, used] : {std::pair{both, "editor"}, std::pair{viOnly, "vi"}}) {
+    qputenv("PATH", dir.toLocal8Bit());
+    const CliRun run = folder.run({QStringLiteral("edit"), QStringLiteral("a")});
+    QVERIFY2(run.exitCode == 0, run.err.constData());
+    QCOMPARE(folder.read(), dataFile(QStringLiteral("aě%1ě\n").arg(QLatin1String(used))));
   }
 }
 
