@@ -625,7 +625,8 @@ void TestCli::addAtATerminalSaysHowToEnd()
 #ifdef Q_OS_UNIX
   // Standard input a real terminal: the text typed there, then Ctrl+D at a line's start.
   const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
-  QVERIFY(master >= 0);
+  if (master < 0)
+    QSKIP("no pseudo-terminal to be had here");
   const auto closeMaster = qScopeGuard([master] { ::close(master); });
   QVERIFY(::grantpt(master) == 0 && ::unlockpt(master) == 0);
   const QByteArray terminal = ::ptsname(master);
