@@ -53,8 +53,9 @@ Exit forEachEntry(const QString &dataPath, Entry entry)
 template <typename Entry>
 Exit forEachEntryInListOrder(const QString &dataPath, Entry entry)
 {
-  QByteArray records;
-  std::vector<qsizetype> starts;  // of each record in `records`; it ends where the next starts
+  LargeVector<char> records;     // in whole huge pages, as list keeps its names
+  LargeVector<qsizetype> starts;  // of each record in `records`; it ends where the next starts
+  LargeVector<quint32> nameSizes;
   LargeVector<quint64> heads;
   bool stopped = false;
   const DataScan scan = ScanDataFile(dataPath, false, [&](int, const char *begin, const char *end) {
@@ -62,12 +63,17 @@ Exit forEachEntryInListOrder(const QString &dataPath, Entry entry)
       const QByteArrayView record(start, stop - start);
       if (starts.size() >= size_t(MaxDataFileLines))
         return !(stopped = true);
-      starts.push_back(records.size());
-      records.append(record);
-      heads.push_back(CollationHead(nameOf(record)));
+      const QByteArrayView name = nameOf(record);
+      starts.push_back(qsizetype(records.size()));
+      records.insert(records.end(), record.begin(), record.end());
+      nameSizes.push_back(quint32(name.size()));
+      heads.push_back(CollationHead(name));
       return true;
     });
-  }, [&](qint64 size) { records.reserve(size); });
+  }, [&](qint64 size) {
+    records.reserve(WholeHugePages(size_t(size)));
+    starts.reserve(WholeHugePages(size_t(size / 64) * sizeof(qsizetype)) / sizeof(qsizetype));
+  });
   const Exit problem = TellScanProblem(scan, dataPath, false);
   if (stopped) {
     Tell(QStringLiteral("Plik danych %1 ma ponad %2 wierszy; program takich plików nie wczytuje.")
@@ -76,14 +82,15 @@ Exit forEachEntryInListOrder(const QString &dataPath, Entry entry)
     return Refused;
   }
   const auto record = [&](quint64 n) {
-    const qsizetype end = n + 1 < starts.size() ? starts[n + 1] : records.size();
-    return QByteArrayView(records.constData() + starts[n], end - starts[n]);
+    const qsizetype end = n + 1 < starts.size() ? starts[n + 1] : qsizetype(records.size());
+    return QByteArrayView(records.data() + starts[n], end - starts[n]);
   };
+  const auto name = [&](quint64 n) { return QByteArrayView(records.data() + starts[n], nameSizes[n]); };
   const UnsetLargeVector<quint64> order = ListOrder(std::move(heads), {}, [&](quint32 a, quint32 b) {
-    return CollationCompare(nameOf(record(a)), nameOf(record(b)));
+    return CollationCompare(name(a), name(b));
   });
   for (const quint64 n : order)
-    if (!entry(nameOf(record(n)), EntryBodyLines(record(n))))
+    if (!entry(name(n), EntryBodyLines(record(n))))
       return Refused;
   return problem;
 }
