@@ -117,7 +117,8 @@ void growth()
       // The save road's steps by hand, to give the history a save time of 100 a day.
       KeepHistory = false;
       const QString aside = path + QStringLiteral(".aside");
-      ::link(QFile::encodeName(path).constData(), QFile::encodeName(aside).constData());
+      if (::link(QFile::encodeName(path).constData(), QFile::encodeName(aside).constData()) != 0)
+        std::perror("link");
       const QByteArray before = saver.store.Tipsy().at(RecordList::Slot(saver.store.FindRecord(saver.name)));
       saver.save();
       KeepVersion({path, aside, {before}, {}, Count, start.addSecs(qint64(i) * 864)});

@@ -23,7 +23,9 @@ public:
       if (QApplication::activeModalWidget() != Form5 || !Form5->isVisible() || done)
         return;
       done = true;
-      QTest::qWaitForWindowActive(Form5, Patience);
+      // Offscreen it may never be told active; the keys go to its list all the same.
+      if (!QTest::qWaitForWindowActive(Form5, Patience))
+        qWarning("the history's dialog never became the active window");
       this->act(Form5);
     });
     poll.start(5);
