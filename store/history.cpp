@@ -146,6 +146,19 @@ QString copyInto(const QDir &dir, const QString &from, const QDateTime &at, cons
   return to;
 }
 
+bool sameBytes(const QString &a, const QString &b)
+{
+  QFile one(a), two(b);
+  if (!one.open(QIODevice::ReadOnly) || !two.open(QIODevice::ReadOnly) || one.size() != two.size())
+    return false;
+  while (!one.atEnd()) {
+    const QByteArray x = one.read(1 << 20);
+    if (x.isEmpty() || x != two.read(x.size()))
+      return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 QString HistoryFolderOf(const QString &dataPath)
@@ -200,9 +213,11 @@ QString KeepVersion(const SavedVersion &saved)
     if (::stat(replaced.constData(), &st) == 0) {
       for (const Kept &k : std::as_const(kept)) {
         const bool sameFile = k.device == st.st_dev && k.inode == st.st_ino;
-        // A copy has no inode in common with its file: its size and time tell it.
+        // A copy has no inode in common with its file: its size and time tell it, or, as a copy
+        // of a copy has a time of its own, its bytes.
         const bool sameCopy = k.copy && !k.version.changedInPlace && k.version.size == st.st_size &&
-                              sameModified(modifiedMs(st), k.keptModified);
+                              (sameModified(modifiedMs(st), k.keptModified) ||
+                               sameBytes(saved.replacedPath, k.version.path));
         if (sameFile || sameCopy) {
           replacedId = k.version.id;
           break;

@@ -26,12 +26,17 @@ bool writeAll(const QString &path, const QByteArray &bytes)
   return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
 }
 
+using Saves = QList<QPair<int, int>>;  // day, minute
+
+const QDateTime Noon(QDate(2026, 6, 1), QTime(12, 0), Qt::LocalTime);
+
 // A folder with a data file saved as the save road saves it: the new file renamed over the old,
 // which is linked aside first and handed to the history with the records the save replaced.
 struct Folder {
   QTemporaryDir dir;
   QString data = dir.filePath(QStringLiteral("Vorlyx.DAT"));
   bool moveAside = false;  // where links cannot be made, the old file renamed aside instead
+  bool copyAside = false;  // or copied aside, with a time of the copy's own
   QString history = HistoryFolderOf(data);
 
   void save(const QByteArray &bytes, const QDateTime &at, const QList<QByteArray> &changed = {},
@@ -41,7 +46,10 @@ struct Folder {
     QVERIFY(writeAll(next, bytes));
     const QString aside = data + QStringLiteral(".aside");
     const bool had = QFile::exists(data);
-    if (had && moveAside)
+    if (had && copyAside) {
+      QVERIFY(QFile::copy(data, aside));
+      setModified(aside, Noon.addYears(-1));  // where the file system keeps the time it is given
+    } else if (had && moveAside)
       QCOMPARE(::rename(QFile::encodeName(data).constData(), QFile::encodeName(aside).constData()), 0);
     else if (had)
       QCOMPARE(::link(QFile::encodeName(data).constData(), QFile::encodeName(aside).constData()), 0);
@@ -66,9 +74,6 @@ struct Folder {
   QStringList historyFiles() const { return QDir(history).entryList(QDir::AllEntries | QDir::NoDotAndDotDot); }
 };
 
-using Saves = QList<QPair<int, int>>;  // day, minute
-
-const QDateTime Noon(QDate(2026, 6, 1), QTime(12, 0), Qt::LocalTime);
 
 QDateTime when(int day, int minute)
 {
@@ -279,7 +284,11 @@ void TestHistory::copiesOnFat()
   f.moveAside = true;
   f.save("one\r\n", when(0, 0));
   f.save("two\r\n", when(0, 1), {"one"});
-  // The file replaced is the one whose copy the last save kept: known by size and time, not kept twice.
+  // The file replaced is the one whose copy the last save kept: known again, not kept twice;
+  // so is a copy of it made with a time of its own.
+  f.copyAside = true;
+  f.save("two and\r\n", when(0, 1), {"two"});
+  f.copyAside = false;
   f.replaceByOther("theirs\r\n", when(0, 2));
   f.save("three\r\n", when(0, 3), {"theirs"});
   const History history = ReadHistory(f.data);
@@ -289,8 +298,8 @@ void TestHistory::copiesOnFat()
     texts.append(QString::fromLatin1(readAll(version.path).trimmed()));
   // FUSE's FAT keeps no time it is given: the other program's file may list as the newest.
   texts.sort();
-  QCOMPARE(texts, QStringList({"one", "theirs", "three", "two"}));
-  QCOMPARE(f.historyFiles().size(), 5);  // and the journal
+  QCOMPARE(texts, QStringList({"one", "theirs", "three", "two", "two and"}));
+  QCOMPARE(f.historyFiles().size(), 6);  // and the journal
 }
 
 void TestHistory::noFolderLosesOnlyHistory()
