@@ -5,7 +5,7 @@
 // `kwillo_bench --large` adds 1,000,000 entries.
 
 #include "cp1250.h"
-#include "datafile.h"
+#include "saveroad.h"
 #include "dialogresult.h"
 #include "entryrecord.h"
 #include "entrystore.h"

@@ -43,7 +43,8 @@ private slots:
   void defaultDataFile();
   void unreadableDataFile();
   void readOnlyFolderKeepsTheFile();
-  void fileChangedMeanwhileIsNotOverwritten();
+  void fileChangedMeanwhileIsMerged_data();
+  void fileChangedMeanwhileIsMerged();
 };
 
 void TestCli::commands_data()
@@ -466,14 +467,26 @@ void TestCli::readOnlyFolderKeepsTheFile()
   for (const QStringList &arguments : {QStringList{"add", "b"}, QStringList{"delete", "a"}}) {
     const CliRun run = folder.run(arguments, "x");
     QCOMPARE(run.exitCode, 1);
-    QVERIFY2(QString::fromUtf8(run.err).contains(QLatin1String("Nie zapisano pliku danych")), run.err.constData());
+    QVERIFY2(QString::fromUtf8(run.err).contains(QStringLiteral("Nic nie zapisano")) &&
+                 QString::fromUtf8(run.err).contains(QStringLiteral("tylko do odczytu")) && run.err.endsWith(".\n"),
+             run.err.constData());
     QCOMPARE(folder.read(), before);
   }
 }
 
-void TestCli::fileChangedMeanwhileIsNotOverwritten()
+void TestCli::fileChangedMeanwhileIsMerged_data()
+{
+  QTest::addColumn<QByteArray>("theirs");  // the data file another program wrote meanwhile
+  QTest::addColumn<QByteArray>("after");   // empty: refused, theirs kept
+  QTest::newRow("another entry: merged") << dataFile("aě\ntheirsě\n") << dataFile("aě\ntheirsě\nběmineě\n");
+  QTest::newRow("the same entry: refused") << dataFile("aě\nběotherě\n") << QByteArray();
+}
+
+void TestCli::fileChangedMeanwhileIsMerged()
 {
 #ifdef Q_OS_UNIX
+  QFETCH(QByteArray, theirs);
+  QFETCH(QByteArray, after);
   // import reads the data file, then its files: one of them a FIFO, which holds it until this
   // test has written the data file anew, as another program would.
   CliFolder folder;
@@ -485,14 +498,21 @@ void TestCli::fileChangedMeanwhileIsNotOverwritten()
   QVERIFY(process.waitForStarted());
   QFile pipe(fifo);
   QVERIFY(pipe.open(QIODevice::WriteOnly));  // returns once the program has opened it
-  const QByteArray theirs = dataFile("aě\ntheirsě\n");
   QVERIFY(folder.write(theirs));
   pipe.write("mine\n");
   pipe.close();
   QVERIFY(process.waitForFinished(60000));
+  const QString err = QString::fromUtf8(process.readAllStandardError());
+  if (!after.isEmpty()) {
+    QCOMPARE(err, QString());
+    QCOMPARE(process.exitCode(), 0);
+    QCOMPARE(folder.read(), after);
+    return;
+  }
   QCOMPARE(process.exitCode(), 1);
-  QVERIFY2(QString::fromUtf8(process.readAllStandardError()).contains(QStringLiteral("zmienił się")),
-           "no word of the change");
+  QVERIFY2(err.contains(QStringLiteral("Wpis „b” zmienił w tym czasie inny program")) && err.endsWith(".\n") &&
+               !err.contains(QStringLiteral("okn")),
+           qPrintable(err));
   QCOMPARE(folder.read(), theirs);
 #else
   QSKIP("needs a FIFO");

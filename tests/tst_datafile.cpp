@@ -1,5 +1,5 @@
 #include "cp1250.h"
-#include "datafile.h"
+#include "saveroad.h"
 #include "entryrecord.h"
 #include "twoparts.h"
 #include "tst_tmpfs.h"
@@ -234,7 +234,7 @@ void TestDataFile::write()
   QCOMPARE(WriteDataFile(path, records), DataFileWrite::Written);
   QVERIFY(QFile::exists(path));
   QCOMPARE(readBytes(path), bytes);
-  QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"Vorlyx.DAT"});
+  QCOMPARE(QDir(dir.path()).entryList(QDir::Files), (QStringList{"Vorlyx.DAT", "Vorlyx.DAT.lock"}));
 }
 
 void TestDataFile::roundTrip()
@@ -298,7 +298,7 @@ void TestDataFile::fullDiskKeepsOldFile()
   QCOMPARE(WriteDataFile(path, tooMuch), DataFileWrite::WriteError);
   QCOMPARE(readBytes(path), QByteArray("old\xEC\r\n"));
   // No half-written temporary file is left to fill the disk.
-  QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"Vorlyx.DAT"});
+  QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), (QStringList{"Vorlyx.DAT", "Vorlyx.DAT.lock"}));
 }
 
 void TestDataFile::readOnlyFolderKeepsOldFile()
