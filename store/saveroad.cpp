@@ -450,6 +450,8 @@ DataFileSave saveRecords(const QString &path, const Records &records, DataFileSt
   Replaced replaced;
   Replaced theirs;
   for (int round = 0;; ++round) {
+    if (round == 0 && BeforeDataFileExchange)
+      BeforeDataFileExchange(target);
     Replaced handedBack;
     if (!putInPlace(*placed, target, handedBack, save)) {
       putBack(theirs, target);

@@ -57,6 +57,10 @@ struct DataFileSave {
 inline int SaveLockWaitMs = 5000;
 inline int WriterWaitMs = 3000;
 
+// Called just before a save puts its new file in place: a test's program that takes no lock
+// replaces the file there, as a sync tool may.
+inline void (*BeforeDataFileExchange)(const QString &target) = nullptr;
+
 // Replaces the file whole and durably: a failed write leaves the previous file as it was. With
 // a stamp, a file that differs from it is another program's: the changes are made again on it
 // (nothing changes without them); after a write the stamp is the new file's.
