@@ -42,7 +42,8 @@ private slots:
   void defaultDataFile_data();
   void defaultDataFile();
   void unreadableDataFile();
-  void readOnlyFolderKeepsTheFile();
+  void refusedWriteKeepsTheFile_data();
+  void refusedWriteKeepsTheFile();
   void fileChangedMeanwhileIsMerged_data();
   void fileChangedMeanwhileIsMerged();
 };
@@ -456,19 +457,34 @@ void TestCli::unreadableDataFile()
   QVERIFY(QFileInfo(folder.data).isDir());
 }
 
-void TestCli::readOnlyFolderKeepsTheFile()
+void TestCli::refusedWriteKeepsTheFile_data()
 {
+  QTest::addColumn<bool>("readOnly");  // else a full disk
+  QTest::addColumn<QString>("why");
+  QTest::newRow("read-only folder") << true << QStringLiteral("folder jest tylko do odczytu");
+  QTest::newRow("full disk") << false << QStringLiteral("brak miejsca na dysku");
+}
+
+// Named in the terminal's words, ending with a full stop, and the file as it was.
+void TestCli::refusedWriteKeepsTheFile()
+{
+  QFETCH(bool, readOnly);
+  QFETCH(QString, why);
   CliFolder folder;
-  TmpfsMount mount(folder.dir.path(), 1 << 20);
+  TmpfsMount mount(folder.dir.path(), 64 * 1024);
   MOUNT_OR_SKIP(mount);
-  const QByteArray before = dataFile("aěoneě\n");
+  const QByteArray before = dataFile("aěoneě\n") + QByteArray(30000, 'x') + "\r\n";
   QVERIFY(folder.write(before));
-  QVERIFY(mount.makeReadOnly());
+  if (readOnly)
+    QVERIFY(mount.makeReadOnly());
+  const QByteArray body = readOnly ? QByteArray("x") : QByteArray(40000, 'y');
   for (const QStringList &arguments : {QStringList{"add", "b"}, QStringList{"delete", "a"}}) {
-    const CliRun run = folder.run(arguments, "x");
+    if (!readOnly && arguments[0] == "delete")
+      QVERIFY(folder.write(QByteArray(20000, 'z'), folder.dir.filePath("filler")));
+    const CliRun run = folder.run(arguments, body);
+    const QString err = QString::fromUtf8(run.err);
     QCOMPARE(run.exitCode, 1);
-    QVERIFY2(QString::fromUtf8(run.err).contains(QStringLiteral("Nic nie zapisano")) &&
-                 QString::fromUtf8(run.err).contains(QStringLiteral("tylko do odczytu")) && run.err.endsWith(".\n"),
+    QVERIFY2(err.contains(QStringLiteral("Nic nie zapisano")) && err.contains(why) && err.endsWith(".\n"),
              run.err.constData());
     QCOMPARE(folder.read(), before);
   }

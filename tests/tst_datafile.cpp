@@ -34,6 +34,7 @@ private slots:
   void recordsStandAlone();
   void fullDiskKeepsOldFile();
   void readOnlyFolderKeepsOldFile();
+  void symlinkKeptTargetReplaced();
 };
 
 void TestDataFile::initTestCase()
@@ -314,6 +315,24 @@ void TestDataFile::readOnlyFolderKeepsOldFile()
   QCOMPARE(readBytes(path), QByteArray("old\xEC\r\n"));
   QCOMPARE(WriteDataFile(dir.filePath("Other.DAT"), QList<QByteArray>{}), DataFileWrite::CannotCreate);
   QVERIFY(!QFile::exists(dir.filePath("Other.DAT")));
+}
+
+// A symlinked data file: the target is replaced, the link stays, the lock lies beside the target.
+void TestDataFile::symlinkKeptTargetReplaced()
+{
+  QTemporaryDir dir;
+  QVERIFY(QDir(dir.path()).mkdir("real"));
+  const QString target = dir.filePath("real/Vorlyx.DAT");
+  const QString link = dir.filePath("Vorlyx.DAT");
+  writeBytes(target, "old\xEC\r\n");
+  QVERIFY(QFile::link(target, link));
+  DataFileStamp stamp = ReadDataFile(link).stamp;
+  QCOMPARE(WriteDataFile(link, {"new\xEC"}, &stamp), DataFileWrite::Written);
+  QVERIFY(QFileInfo(link).isSymLink());
+  QCOMPARE(readBytes(target), QByteArray("new\xEC\r\n"));
+  QCOMPARE(QDir(dir.filePath("real")).entryList(QDir::Files | QDir::Hidden),
+           (QStringList{"Vorlyx.DAT", "Vorlyx.DAT.lock"}));
+  QCOMPARE(ReadDataFile(link).stamp, stamp);
 }
 
 QTEST_APPLESS_MAIN(TestDataFile)

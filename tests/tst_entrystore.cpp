@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cstdio>
+
 #include <sys/stat.h>
 
 namespace {
@@ -195,6 +197,8 @@ private slots:
   void fileCutAtNulIsNeverOverwritten();
   void saveMergesWithAnotherCopy_data();
   void saveMergesWithAnotherCopy();
+  void locklessReplaceBeforeExchange_data();
+  void locklessReplaceBeforeExchange();
   void fileGoneMeanwhileIsWrittenAgain();
   void followsAnotherCopy_data();
   void followsAnotherCopy();
@@ -1034,6 +1038,59 @@ void TestEntryStore::saveMergesWithAnotherCopy()
   }
   QCOMPARE(b.view.errors + b.view.messages, QStringList{});
   QVERIFY(fileText(b.file()).endsWith(conflict + "ě" + text.join(u'\n') + "ě\n"));
+}
+
+namespace {
+
+QByteArray locklessBytes;  // what the program without the lock renames onto the file
+
+void renameOnto(const QString &target)
+{
+  const QString theirs = target + QStringLiteral(".sync");
+  QFile file(theirs);
+  if (!file.open(QIODevice::WriteOnly) || file.write(locklessBytes) != locklessBytes.size())
+    qFatal("cannot write the other program's file");
+  file.close();
+  if (::rename(QFile::encodeName(theirs).constData(), QFile::encodeName(target).constData()) != 0)
+    qFatal("cannot rename the other program's file");
+}
+
+}  // namespace
+
+void TestEntryStore::locklessReplaceBeforeExchange_data()
+{
+  QTest::addColumn<QString>("theirs");  // renamed onto the file between the save's look and its exchange
+  QTest::addColumn<QString>("file");
+  QTest::addColumn<bool>("conflict");
+  QTest::newRow("another entry: merged") << "alfaěaě\nbetaěbě\nsyncěsě\n" << "alfaěaě\nsyncěsě\nbetaěmineě\n" << false;
+  QTest::newRow("the same entry: refused, theirs kept") << "alfaěaě\nbetaěsyncě\n" << "alfaěaě\nbetaěsyncě\n"
+                                                        << true;
+}
+
+// A sync tool that takes no lock replaced the file just before the exchange: the exchange hands
+// its file back whole, and the save is made on it, or refused when it changed the same entry.
+void TestEntryStore::locklessReplaceBeforeExchange()
+{
+  QFETCH(QString, theirs);
+  QFETCH(QString, file);
+  QFETCH(bool, conflict);
+  Kwillo k;
+  k.writeFile(dat("alfaěaě\nbetaěbě\n"));
+  k.start();
+  k.show("beta");
+  k.view.memo = {"mine"};
+  locklessBytes = dat(theirs);
+  BeforeDataFileExchange = renameOnto;
+  k.store.SaveEntry();
+  BeforeDataFileExchange = nullptr;
+  QCOMPARE(fileText(k.file()), file);
+  QCOMPARE(k.view.messages.size(), int(conflict));
+  QCOMPARE(k.view.errors, QStringList{});
+  QCOMPARE(k.store.Tipsy().toList(), ReadDataFile(k.path).records.toList());
+  QCOMPARE(k.store.FollowDataFile(), EntryStore::FileFollow::Unchanged);
+  QCOMPARE(k.view.memo, QStringList{"mine"});
+  const QStringList left = QDir(k.dir.path()).entryList(QDir::Files | QDir::Hidden);
+  QCOMPARE(left, (QStringList{"Vorlyx.DAT", "Vorlyx.DAT.lock"}));
 }
 
 // A data file removed while the program runs holds nothing to keep: the save writes it anew.
