@@ -931,6 +931,15 @@ void TestEntryStore::fileCutAtNulIsNeverOverwritten()
 
 namespace {
 
+// Two copies of the program started on one file.
+void startBoth(Kwillo &a, Kwillo &b, const QByteArray &bytes)
+{
+  a.writeFile(bytes);
+  a.start();
+  b.path = a.path;
+  b.start();
+}
+
 void saveNew(Kwillo &k, const QString &name)
 {
   k.store.NewEntry();
@@ -1001,11 +1010,8 @@ void TestEntryStore::saveMergesWithAnotherCopy()
   QFETCH(QString, file);
   QFETCH(QString, conflict);
   Kwillo a;
-  a.writeFile(dat("alfaěaě\nbetaěbě\ngammaěgě\n"));
-  a.start();
   Kwillo b;
-  b.path = a.path;
-  b.start();
+  startBoth(a, b, dat("alfaěaě\nbetaěbě\ngammaěgě\n"));
   act(a, byA, "A");
   act(b, byB, "B");
   QCOMPARE(a.view.errors + a.view.messages, QStringList{});
@@ -1151,11 +1157,8 @@ void TestEntryStore::followsAnotherCopy()
   QFETCH(QStringList, memo);
   QFETCH(int, told);
   Kwillo a;
-  a.writeFile(dat("alfaěaě\nbetaěbě\ngammaěgě\n"));
-  a.start();
   Kwillo b;
-  b.path = a.path;
-  b.start();
+  startBoth(a, b, dat("alfaěaě\nbetaěbě\ngammaěgě\n"));
   if (shown.isEmpty())
     b.store.SelectIndex(-1);
   else
