@@ -9,6 +9,7 @@
 #include "saveroad.h"
 #include "forms.h"
 #include "fields.h"
+#include "namelistview.h"
 #include "main.h"
 
 #include <QApplication>
