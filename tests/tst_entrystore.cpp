@@ -5,6 +5,7 @@
 #include "entryview.h"
 #include "preload.h"
 #include "saveroad.h"
+#include "tst_fatfs.h"
 #include "tst_tmpfs.h"
 
 #include <QDir>
@@ -199,6 +200,7 @@ private slots:
   void saveMergesWithAnotherCopy();
   void locklessReplaceBeforeExchange_data();
   void locklessReplaceBeforeExchange();
+  void savesOnFat();
   void fileGoneMeanwhileIsWrittenAgain();
   void followsAnotherCopy_data();
   void followsAnotherCopy();
@@ -1097,6 +1099,33 @@ void TestEntryStore::locklessReplaceBeforeExchange()
   QCOMPARE(k.view.memo, QStringList{"mine"});
   const QStringList left = QDir(k.dir.path()).entryList(QDir::Files | QDir::Hidden);
   QCOMPARE(left, (QStringList{"Vorlyx.DAT", "Vorlyx.DAT.lock"}));
+}
+
+// On FAT there is no exchange and no link: the replaced file is copied aside before the rename,
+// and a merge, also over a file renamed there without the lock, works as anywhere.
+void TestEntryStore::savesOnFat()
+{
+  Kwillo a;
+  FatMount fat(a.dir.path(), 8 << 20);
+  FAT_OR_SKIP(fat);
+  Kwillo b;
+  startBoth(a, b, dat("alfaěaě\nbetaěbě\n"));
+  a.show("alfa");
+  a.view.memo = {"a2"};
+  a.store.SaveEntry();
+  b.show("beta");
+  b.view.memo = {"b2"};
+  b.store.SaveEntry();
+  QCOMPARE(a.view.errors + b.view.errors + b.view.messages, QStringList{});
+  QCOMPARE(fileText(b.file()), QStringLiteral("alfaěa2ě\nbetaěb2ě\n"));
+
+  locklessBytes = dat("alfaěa2ě\nbetaěb2ě\nsyncěsě\n");
+  BeforeDataFileExchange = renameOnto;
+  saveNew(b, "gamma");
+  BeforeDataFileExchange = nullptr;
+  QCOMPARE(b.view.errors + b.view.messages, QStringList{});
+  QCOMPARE(fileText(b.file()), QStringLiteral("alfaěa2ě\nbetaěb2ě\nsyncěsě\ngammaěgammaě\n"));
+  QCOMPARE(QDir(a.dir.path()).entryList(QDir::Files | QDir::Hidden), (QStringList{"Vorlyx.DAT", "Vorlyx.DAT.lock"}));
 }
 
 // A data file removed while the program runs holds nothing to keep: the save writes it anew.
