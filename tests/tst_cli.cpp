@@ -11,7 +11,10 @@
 #include <QSet>
 
 #ifdef Q_OS_UNIX
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <fcntl.h>
+#include <unistd.h>
 #endif
 
 namespace {
@@ -46,6 +49,7 @@ private slots:
   void refusedWriteKeepsTheFile();
   void fileChangedMeanwhileIsMerged_data();
   void fileChangedMeanwhileIsMerged();
+  void lockHeldElsewhereIsWaitedForThenTold();
 };
 
 void TestCli::commands_data()
@@ -532,6 +536,31 @@ void TestCli::fileChangedMeanwhileIsMerged()
   QCOMPARE(folder.read(), theirs);
 #else
   QSKIP("needs a FIFO");
+#endif
+}
+
+// Another save holding the lock: kwillo-cli waits a bounded time, then writes nothing and says
+// so; once the lock is let go it saves.
+void TestCli::lockHeldElsewhereIsWaitedForThenTold()
+{
+#ifdef Q_OS_UNIX
+  CliFolder folder;
+  const QByteArray before = dataFile("aěoneě\n");
+  QVERIFY(folder.write(before));
+  const int lock = ::open(QFile::encodeName(folder.data + QStringLiteral(".lock")).constData(), O_RDWR | O_CREAT, 0600);
+  QVERIFY(lock >= 0);
+  QVERIFY(::flock(lock, LOCK_EX) == 0);
+  const CliRun refused = folder.run({"add", "b"}, "x");
+  QCOMPARE(refused.exitCode, 1);
+  const QString err = QString::fromUtf8(refused.err);
+  QVERIFY2(err.contains(QStringLiteral("zapisuje go właśnie inny program")) && err.endsWith(".\n"), refused.err.constData());
+  QCOMPARE(folder.read(), before);
+  ::close(lock);
+  const CliRun saved = folder.run({"add", "b"}, "x");
+  QCOMPARE(saved.exitCode, 0);
+  QCOMPARE(folder.read(), before + dataFile("běxě\n"));
+#else
+  QSKIP("needs flock");
 #endif
 }
 
