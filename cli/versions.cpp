@@ -6,6 +6,7 @@
 #include "edit.h"
 #include "entryrecord.h"
 #include "history.h"
+#include "saveroad.h"
 
 #include <QFileInfo>
 
@@ -211,16 +212,14 @@ Exit RestoreFile(const QString &dataPath, const QString &id)
     return Refused;
   }
   // The file it replaces goes into the history as every save's does.
-  switch (WriteDataFile(dataPath, content.records)) {
-  case DataFileWrite::Written:
+  const DataFileSave save = SaveDataFile(dataPath, content.records, nullptr, {});
+  if (!save.historyNote.isEmpty())
+    Tell(save.historyNote);
+  SaveOutcome outcome;
+  outcome.result = save.result;
+  outcome.systemError = save.systemError;
+  if (outcome)
     return Done;
-  case DataFileWrite::CannotCreate:
-    Tell(QStringLiteral("Nie można utworzyć pliku %1; pozostał taki, jaki był.").arg(dataPath));
-    return Refused;
-  case DataFileWrite::WriteError:
-  case DataFileWrite::Changed:
-    break;
-  }
-  Tell(QStringLiteral("Błąd zapisu pliku %1; pozostał taki, jaki był.").arg(dataPath));
+  Tell(SaveRefusal(outcome, dataPath));
   return Refused;
 }
