@@ -29,6 +29,9 @@ const char Help[] =
     "  find TEKST                wpisy, których nazwa albo wiersz treści zawiera TEKST\n"
     "                            (wielkość liter bez znaczenia): nazwa, a pod nią każdy\n"
     "                            taki wiersz po znaku tabulacji\n"
+    "  find --bez-ogonkow TEKST  też bez znaków liter: „zolw” znajduje „żółw”\n"
+    "  find --kazde-slowo TEKST  wpisy, które mają każde słowo TEKSTU, w dowolnym\n"
+    "                            miejscu nazwy albo treści (opcje łączą się)\n"
     "  add [--replace] NAZWA     zapisuje wpis o treści ze standardowego wejścia; nazwy\n"
     "                            zajętej (bez względu na wielkość liter) nie przyjmuje,\n"
     "                            chyba że z --replace: wtedy zastępuje wpis o dokładnie\n"
@@ -58,6 +61,7 @@ struct CommandLine {
   QString file;
   bool replace = false;
   bool markdown = false;
+  FindRules findRules;
   bool help = false;
   bool version = false;
   QStringList words;  // the subcommand and its arguments
@@ -92,6 +96,10 @@ bool parse(const QStringList &arguments, CommandLine &line)
       line.replace = true;
     } else if (a == QLatin1String("--markdown")) {
       line.markdown = true;
+    } else if (a == QLatin1String("--bez-ogonkow")) {
+      line.findRules.withoutMarks = true;
+    } else if (a == QLatin1String("--kazde-slowo")) {
+      line.findRules.everyWord = true;
     } else if (a == QLatin1String("-h") || a == QLatin1String("--help")) {
       line.help = true;
     } else if (a == QLatin1String("-V") || a == QLatin1String("--version")) {
@@ -210,6 +218,8 @@ int RunCommandLine(const QStringList &arguments, const QString &programDir)
     return badUsage(QStringLiteral("Opcja --replace jest tylko dla poleceń add i import."));
   if (line.markdown && command != QLatin1String("export"))
     return badUsage(QStringLiteral("Opcja --markdown jest tylko dla polecenia export."));
+  if ((line.findRules.withoutMarks || line.findRules.everyWord) && command != QLatin1String("find"))
+    return badUsage(QStringLiteral("Opcje --bez-ogonkow i --kazde-slowo są tylko dla polecenia find."));
 
   const bool list = command == QLatin1String("list");
   const bool import = command == QLatin1String("import");
@@ -237,5 +247,5 @@ int RunCommandLine(const QStringList &arguments, const QString &programDir)
     return ListNames(dataPath, line.words.size() > 1 ? &text : nullptr);
   if (command == QLatin1String("show"))
     return ShowEntry(dataPath, text);
-  return FindText(dataPath, text);
+  return FindText(dataPath, text, line.findRules);
 }

@@ -315,3 +315,38 @@ quint64 CollationHead(QByteArrayView name)
     head = head << 8 | quint64(std::max(key.next(), 0));
   return head;
 }
+
+namespace {
+
+const std::array<uchar, 256> &unmarkedTable()
+{
+  static const std::array<uchar, 256> table = [] {
+    std::array<uchar, 256> t{};
+    for (int b = 0; b < 256; ++b)
+      t[b] = uchar(b);
+    constexpr std::pair<char16_t, char> pairs[] = {
+        {u'ą', 'a'}, {u'ć', 'c'}, {u'ę', 'e'}, {u'ł', 'l'}, {u'ń', 'n'}, {u'ó', 'o'}, {u'ś', 's'}, {u'ź', 'z'},
+        {u'ż', 'z'}, {u'Ą', 'A'}, {u'Ć', 'C'}, {u'Ę', 'E'}, {u'Ł', 'L'}, {u'Ń', 'N'}, {u'Ó', 'O'}, {u'Ś', 'S'},
+        {u'Ź', 'Z'}, {u'Ż', 'Z'}};
+    for (const auto &[marked, plain] : pairs)
+      t[size_t(toByte(marked))] = uchar(plain);
+    return t;
+  }();
+  return table;
+}
+
+}  // namespace
+
+char WithoutPolishMarks(char c)
+{
+  return char(unmarkedTable()[uchar(c)]);
+}
+
+QByteArray WithoutPolishMarks(QByteArrayView bytes)
+{
+  QByteArray out(bytes.size(), Qt::Uninitialized);
+  const auto &table = unmarkedTable();
+  for (qsizetype i = 0; i < bytes.size(); ++i)
+    out[i] = char(table[uchar(bytes[i])]);
+  return out;
+}
