@@ -166,7 +166,6 @@ FindWindow::FindWindow(TForm1 *main)
   _ILE->setFont(arial(12, true));
   _ILE->setPalette(ink);
   _ILE->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  _ILE->setAccessibleName(QStringLiteral("Liczba znalezionych wpisów"));
 
   _WYNIKI = new NameListView(this);
   _WYNIKI->setGeometry(18, 78, 364, 196);
