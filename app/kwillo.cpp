@@ -1,9 +1,9 @@
 // Kwillo: a keeper of named text entries in one data file beside the program.
 
-#include "folders.h"
 #include "forms.h"
 #include "main.h"
 #include "preload.h"
+#include "programfolders.h"
 #include "windowsystem.h"
 
 #include <QApplication>

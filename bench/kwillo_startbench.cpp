@@ -9,6 +9,7 @@
 #include "datafile.h"
 #include "forms.h"
 #include "fields.h"
+#include "namelistview.h"
 #include "main.h"
 
 #include <QApplication>

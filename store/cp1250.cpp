@@ -229,6 +229,31 @@ QByteArray LowerCp1250(QByteArrayView bytes)
   return out;
 }
 
+char FoldPolishMarks(char c)
+{
+  switch (uchar(c)) {
+  case 0xA5: return 'A'; case 0xB9: return 'a';  // Ą ą
+  case 0xC6: return 'C'; case 0xE6: return 'c';  // Ć ć
+  case 0xCA: return 'E'; case 0xEA: return 'e';  // Ę ę
+  case 0xA3: return 'L'; case 0xB3: return 'l';  // Ł ł
+  case 0xD1: return 'N'; case 0xF1: return 'n';  // Ń ń
+  case 0xD3: return 'O'; case 0xF3: return 'o';  // Ó ó
+  case 0x8C: return 'S'; case 0x9C: return 's';  // Ś ś
+  case 0x8F: case 0xAF: return 'Z';              // Ź Ż
+  case 0x9F: case 0xBF: return 'z';              // ź ż
+  default: return c;
+  }
+}
+
+QByteArray FoldPolishMarks(QByteArrayView bytes)
+{
+  QByteArray out(bytes.size(), Qt::Uninitialized);
+  char *dst = out.data();
+  for (const char c : bytes)
+    *dst++ = FoldPolishMarks(c);
+  return out;
+}
+
 QByteArray CollationKey(QByteArrayView name)
 {
   QByteArray key;
@@ -314,39 +339,4 @@ quint64 CollationHead(QByteArrayView name)
   for (int i = 0; i < 8; ++i)
     head = head << 8 | quint64(std::max(key.next(), 0));
   return head;
-}
-
-namespace {
-
-const std::array<uchar, 256> &unmarkedTable()
-{
-  static const std::array<uchar, 256> table = [] {
-    std::array<uchar, 256> t{};
-    for (int b = 0; b < 256; ++b)
-      t[b] = uchar(b);
-    constexpr std::pair<char16_t, char> pairs[] = {
-        {u'ą', 'a'}, {u'ć', 'c'}, {u'ę', 'e'}, {u'ł', 'l'}, {u'ń', 'n'}, {u'ó', 'o'}, {u'ś', 's'}, {u'ź', 'z'},
-        {u'ż', 'z'}, {u'Ą', 'A'}, {u'Ć', 'C'}, {u'Ę', 'E'}, {u'Ł', 'L'}, {u'Ń', 'N'}, {u'Ó', 'O'}, {u'Ś', 'S'},
-        {u'Ź', 'Z'}, {u'Ż', 'Z'}};
-    for (const auto &[marked, plain] : pairs)
-      t[size_t(toByte(marked))] = uchar(plain);
-    return t;
-  }();
-  return table;
-}
-
-}  // namespace
-
-char WithoutPolishMarks(char c)
-{
-  return char(unmarkedTable()[uchar(c)]);
-}
-
-QByteArray WithoutPolishMarks(QByteArrayView bytes)
-{
-  QByteArray out(bytes.size(), Qt::Uninitialized);
-  const auto &table = unmarkedTable();
-  for (qsizetype i = 0; i < bytes.size(); ++i)
-    out[i] = char(table[uchar(bytes[i])]);
-  return out;
 }

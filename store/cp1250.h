@@ -18,10 +18,10 @@ QString KeepCp1250Chars(QStringView text);
 char LowerCp1250(char c);
 QByteArray LowerCp1250(QByteArrayView bytes);
 
-// The Polish letters without their marks, as people type who leave them out: ą→a, ć→c, ę→e, ł→l,
-// ń→n, ó→o, ś→s, ź and ż→z, capitals to capitals; every other byte as it is.
-char WithoutPolishMarks(char c);
-QByteArray WithoutPolishMarks(QByteArrayView bytes);
+// "Bez ogonków": each Polish letter with a mark becomes its plain letter (ą→a, Ł→L, ż→z, …),
+// letter case kept; every other byte stays. For matching that forgives missing marks.
+char FoldPolishMarks(char c);
+QByteArray FoldPolishMarks(QByteArrayView bytes);
 
 // A key whose byte order is the name list's order: alphabetical in Polish, letter case not counting;
 // names equal but for case or accents follow in a fixed order.

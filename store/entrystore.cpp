@@ -6,6 +6,7 @@
 #include "entryrecord.h"
 #include "entryview.h"
 #include "preload.h"
+#include "textroutines.h"
 
 #include <algorithm>
 #include <utility>
@@ -45,7 +46,8 @@ bool toStorable(QStringView text, QByteArray &out)
 // Six digits at least; a longer number is shown whole.
 QString counterNumber(qsizetype n)
 {
-  return QString::number(n).rightJustified(6, u'0');
+  const QByteArray digits = QByteArray::number(n);
+  return QString::fromLatin1(RepeatText("0", 6 - int(digits.size())) + digits);
 }
 
 }  // namespace

@@ -10,7 +10,7 @@ const ByteFolding &FindFolding(bool withoutMarks)
     ByteFolding t;
     for (int b = 0; b < 256; ++b) {
       const char lower = LowerCp1250(char(b));
-      t[size_t(b)] = uchar(unmarked ? WithoutPolishMarks(lower) : lower);
+      t[size_t(b)] = uchar(unmarked ? FoldPolishMarks(lower) : lower);
     }
     return t;
   };

@@ -13,7 +13,7 @@
 
 using ByteFolding = std::array<uchar, 256>;
 
-// The folding of a find: LowerCp1250, and with `withoutMarks` WithoutPolishMarks after it.
+// The folding of a find: LowerCp1250, and with `withoutMarks` FoldPolishMarks after it.
 const ByteFolding &FindFolding(bool withoutMarks);
 
 // Where the text's first and last bytes each have a few forms under the folding (as all letters

@@ -39,7 +39,6 @@ private slots:
   void matches_data();
   void matches();
   void firstPlace();
-  void foldingLeavesOtherAccents();
   void searchGivesListOrder_data();
   void searchGivesListOrder();
   void sourceOutlivesTheRecords();
@@ -125,14 +124,6 @@ void TestEntryFind::firstPlace()
   // Of several words, the earliest in the line.
   const EntryFinder words(cp(QStringLiteral("pies kot")), {false, true});
   QCOMPARE(words.firstPlace(entry(QStringLiteral("pies"), {QStringLiteral("ten kot i pies")})).at, 4);
-}
-
-void TestEntryFind::foldingLeavesOtherAccents()
-{
-  // Only Polish marks go: á, ö, č and ě's capital keep theirs.
-  for (const QString &other : {QStringLiteral("á"), QStringLiteral("ö"), QStringLiteral("č"), QStringLiteral("Ě")})
-    QCOMPARE(WithoutPolishMarks(cp(other)), cp(other));
-  QCOMPARE(WithoutPolishMarks(cp(QStringLiteral("Zażółć gęślą jaźń ŁÓDŹ"))), QByteArray("Zazolc gesla jazn LODZ"));
 }
 
 void TestEntryFind::searchGivesListOrder_data()

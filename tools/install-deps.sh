@@ -18,6 +18,7 @@ packages=(
   lintian                 # the package test checks the .deb with Debian's own checker
   lame sox                # the test tone (tests/data) and the audio bench's music file
   clang libclang-rt-14-dev  # the fuzz build: clang, and libFuzzer with its sanitizer runtimes
+  dosfstools fusefat      # the tests' FAT file system (no hard links, no name exchange); FUSE where the kernel has no vfat
 )
 missing=()
 for p in "${packages[@]}"; do

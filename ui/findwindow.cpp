@@ -2,7 +2,7 @@
 
 #include "cp1250.h"
 #include "entryrecord.h"
-#include "fields.h"
+#include "namelistview.h"
 #include "main.h"
 #include "picturebutton.h"
 #include "skinaccess.h"

@@ -196,7 +196,7 @@ private:
   EntryStore *Store;
   OpenDialog OpenMP3{QStringLiteral("Pliki MP3 (*.mp3)"), QStringLiteral("Otwórz plik MP3")};
 
-  QString ProgramDir;  // the folder of the user's files (folders.h)
+  QString ProgramDir;  // the folder of the user's files (programfolders.h)
   QString HelpDir;     // the folder of the help page
   SkinDrag *drag = nullptr;  // by _TLO, _LOGO and _LICZNIK
 
