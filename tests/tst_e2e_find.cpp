@@ -2,7 +2,7 @@
 // main window (with the discard question when the body has changes), the box for the marks,
 // F3 / Shift+F3 from the main window, Esc; and the hits following a save.
 
-#include "cp1250.h"
+#include "cp1250_text.h"
 #include "e2e_fixture.h"
 #include "findwindow.h"
 
@@ -11,14 +11,6 @@
 using namespace e2e;
 
 namespace {
-
-QByteArray cp(const QString &text)
-{
-  QByteArray out;
-  if (!UnicodeToCp1250(text, out))
-    qFatal("not a Windows-1250 text in a test");
-  return out;
-}
 
 QByteArray Animals()
 {

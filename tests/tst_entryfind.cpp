@@ -1,4 +1,4 @@
-#include "cp1250.h"
+#include "cp1250_text.h"
 #include "entryfind.h"
 #include "entryrecord.h"
 
@@ -9,14 +9,6 @@
 #include <mutex>
 
 namespace {
-
-QByteArray cp(const QString &text)
-{
-  QByteArray out;
-  if (!UnicodeToCp1250(text, out))
-    qFatal("not a Windows-1250 text in a test");
-  return out;
-}
 
 QByteArray entry(const QString &name, const QStringList &lines)
 {

@@ -5,6 +5,7 @@
 #include "namelistview.h"
 #include "main.h"
 #include "picturebutton.h"
+#include "skin.h"
 #include "skinaccess.h"
 
 #include <QCheckBox>
@@ -27,15 +28,6 @@ const QColor Ink(18, 30, 90);           // text on the texture, as the about box
 constexpr qsizetype LeadBytes = 24;     // of the line before its match
 constexpr qsizetype LineBytes = 300;    // of the line shown at the most
 constexpr qsizetype NameBytes = 200;
-
-QFont arial(int pixels, bool bold)
-{
-  QFont font;
-  font.setFamilies({QStringLiteral("Arial"), QStringLiteral("Liberation Sans")});
-  font.setPixelSize(pixels);
-  font.setBold(bold);
-  return font;
-}
 
 void onBar(QWidget *w, QPalette::ColorRole face)
 {
@@ -148,7 +140,7 @@ FindWindow::FindWindow(TForm1 *main)
   _TEKST = new QLineEdit(this);
   _TEKST->setGeometry(26, 16, 348, 20);
   _TEKST->setFrame(false);
-  _TEKST->setFont(arial(12, true));
+  _TEKST->setFont(ArialFont(12, true));
   onBar(_TEKST, QPalette::Base);
   _TEKST->setAccessibleName(QStringLiteral("Szukany tekst"));
   _TEKST->setAccessibleDescription(
@@ -156,21 +148,21 @@ FindWindow::FindWindow(TForm1 *main)
 
   _OGONKI = new QCheckBox(CheckBoxText, this);
   _OGONKI->setGeometry(16, 46, 160, 20);
-  _OGONKI->setFont(arial(12, true));
+  _OGONKI->setFont(ArialFont(12, true));
   QPalette ink = _OGONKI->palette();
   ink.setColor(QPalette::WindowText, Ink);
   _OGONKI->setPalette(ink);
 
   _ILE = new QLabel(this);
   _ILE->setGeometry(180, 46, 204, 20);
-  _ILE->setFont(arial(12, true));
+  _ILE->setFont(ArialFont(12, true));
   _ILE->setPalette(ink);
   _ILE->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
   _WYNIKI = new NameListView(this);
   _WYNIKI->setGeometry(18, 78, 364, 196);
   _WYNIKI->setFrameShape(QFrame::NoFrame);
-  _WYNIKI->setFont(arial(11, false));
+  _WYNIKI->setFont(ArialFont(11, false));
   onBar(_WYNIKI, QPalette::Base);
   _WYNIKI->setModel(&hits);
   _WYNIKI->setItemDelegate(new MatchDelegate(_WYNIKI));

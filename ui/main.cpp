@@ -40,11 +40,7 @@ const QColor WindowColour(192, 192, 192);
 
 QFont arial(int pixels, bool bold)
 {
-  QFont font;
-  font.setFamilies({QStringLiteral("Arial"), QStringLiteral("Liberation Sans")});
-  font.setPixelSize(pixels);
-  font.setBold(bold);
-  return font;
+  return ArialFont(pixels, bold);
 }
 
 // Edits and the list paint their face with Base; panels fill their background with Window.

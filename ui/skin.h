@@ -11,7 +11,10 @@
 // ("<name>@2x.png", twice the size in pixels) with a device pixel ratio of 2: its size in points
 // (deviceIndependentSize) is the one above.
 
+#include <QFont>
 #include <QPixmap>
 #include <QString>
 
 QPixmap SkinPicture(const QString &name);
+// The fields' and the lists' font: Arial where it is installed, else its metric twin.
+QFont ArialFont(int pixels, bool bold);
