@@ -108,7 +108,8 @@ void TestEntryFind::firstPlace()
   QCOMPARE(place.size, 3);
   QVERIFY(!place.inName);
 
-  const EntryFinder::Place inName = finder.firstPlace(entry(QStringLiteral("Mój kot"), {QStringLiteral("nic")}));
+  const QByteArray nameOnly = entry(QStringLiteral("Mój kot"), {QStringLiteral("nic")});
+  const EntryFinder::Place inName = finder.firstPlace(nameOnly);
   QVERIFY(inName.inName);
   QCOMPARE(inName.line, cp(QStringLiteral("Mój kot")));
   QCOMPARE(inName.at, 4);
