@@ -59,7 +59,7 @@ void TestE2eFind::findRoad()
   PressInFocus(Qt::Key_F, Qt::ControlModifier);
   QVERIFY(QTest::qWaitForWindowActive(FindForm, Patience));
   auto *field = Control<QLineEdit>(*FindForm, "_TEKST");
-  QVERIFY(field->hasFocus());
+  QTRY_VERIFY_WITH_TIMEOUT(field->hasFocus(), Patience);
   // Over the main window.
   QVERIFY(w.geometry().contains(FindForm->geometry().center()));
 
