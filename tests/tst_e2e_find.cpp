@@ -149,10 +149,15 @@ void TestE2eFind::hitsFollowASave()
   QTRY_COMPARE_WITH_TIMEOUT(HitRows(), (QStringList{"Aaa: coś ciekawego", "Beta: nic ciekawego"}), Patience);
   QVERIFY(Settled());
 
-  // The hit shown is the saved record, found by its own place.
+  // The current hit stays on its entry; the one before it is the saved record.
   FindForm->showCurrent();
+  QCOMPARE(NameField(w)->text(), QStringLiteral("Beta"));
+  w.activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(&w, Patience));
+  PressInFocus(Qt::Key_F3, Qt::ShiftModifier);
   QCOMPARE(NameField(w)->text(), QStringLiteral("Aaa"));
   QCOMPARE(SelectedName(w), QStringLiteral("Aaa"));
+  QCOMPARE(Memo(w)->toPlainText(), QStringLiteral("coś ciekawego\n"));
 }
 
 QTEST_MAIN(TestE2eFind)

@@ -191,7 +191,7 @@ FindWindow::FindWindow(TForm1 *main)
 
   restartSoon.setSingleShot(true);
   restartSoon.setInterval(0);
-  connect(&restartSoon, &QTimer::timeout, this, &FindWindow::restart);
+  connect(&restartSoon, &QTimer::timeout, this, &FindWindow::rerun);
   connect(main, &TForm1::entriesChanged, &restartSoon, qOverload<>(&QTimer::start));
   updateCount();
 }
@@ -228,9 +228,18 @@ void FindWindow::stop()
   search.reset();
 }
 
+void FindWindow::rerun()
+{
+  const int row = _WYNIKI->currentIndex().row();
+  const QByteArray name = row >= 0 && row < hits.rowCount() ? hits.nameOf(row) : QByteArray();
+  restart();
+  keptName = name;
+}
+
 void FindWindow::restart()
 {
   stop();
+  keptName.clear();
   const quint64 run = ++generation;
   QByteArray text;
   // A character Windows-1250 lacks is in no entry.
@@ -253,10 +262,15 @@ void FindWindow::hitsFound(quint64 run, const std::vector<quint32> &found, bool 
 {
   if (run != generation)
     return;
-  const bool first = hits.rowCount() == 0;
+  const int before = hits.rowCount();
   hits.extend(found);
-  if (first && hits.rowCount() > 0)
+  if (before == 0 && hits.rowCount() > 0)
     _WYNIKI->setCurrentIndex(hits.index(0));
+  for (int row = before; !keptName.isEmpty() && row < hits.rowCount(); ++row)
+    if (hits.nameOf(row) == keptName) {
+      _WYNIKI->setCurrentIndex(hits.index(row));
+      keptName.clear();
+    }
   if (done)
     search.reset();
   updateCount();

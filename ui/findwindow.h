@@ -73,6 +73,8 @@ protected:
 
 private:
   void restart();
+  // The same search again over the entries as they are now, on the same entry where it is found.
+  void rerun();
   void stop();
   void hitsFound(quint64 generation, const std::vector<quint32> &hits, bool done);
   void updateCount();
@@ -90,6 +92,7 @@ private:
   std::shared_ptr<EntrySearch> search;
   quint64 generation = 0;
   QTimer restartSoon;  // coalesces the main list's changes
+  QByteArray keptName;  // of the current row before a rerun, until found again
 };
 
 extern FindWindow *FindForm;
