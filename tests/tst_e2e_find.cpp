@@ -62,6 +62,13 @@ void TestE2eFind::findRoad()
   QTRY_VERIFY_WITH_TIMEOUT(field->hasFocus(), Patience);
   // Over the main window.
   QVERIFY(w.geometry().contains(FindForm->geometry().center()));
+  // Dragged by its picture, as the main window is.
+  const QPoint before = FindForm->pos();
+  QTest::mousePress(FindForm->windowHandle(), Qt::LeftButton, {}, QPoint(200, 60));
+  QTest::mouseMove(FindForm->windowHandle(), QPoint(230, 80));
+  // The grabbed point is under the pointer again.
+  QTest::mouseRelease(FindForm->windowHandle(), Qt::LeftButton, {}, QPoint(200, 60));
+  QCOMPARE(FindForm->pos(), before + QPoint(30, 20));
 
   // Each key searches anew.
   Type(field, QStringLiteral("żó"));

@@ -7,6 +7,7 @@
 #include "picturebutton.h"
 #include "skin.h"
 #include "skinaccess.h"
+#include "skindrag.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -188,6 +189,13 @@ FindWindow::FindWindow(TForm1 *main)
   connect(_WYNIKI, &QAbstractItemView::doubleClicked, this, &FindWindow::showCurrent);
   connect(_POKAZ, &PictureButton::clicked, this, &FindWindow::showCurrent);
   connect(_ZAMKNIJ, &PictureButton::clicked, this, &QWidget::close);
+
+  drag = new SkinDrag(this, {Image1, _ILE},
+                      {[this](QPoint pos) { drag->press(pos); },
+                       [this](Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers, QPoint pos) {
+                         drag->drag(buttons, modifiers, pos);
+                       },
+                       [this] { drag->release(); }});
 
   restartSoon.setSingleShot(true);
   restartSoon.setInterval(0);

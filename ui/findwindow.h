@@ -17,6 +17,7 @@
 class QCheckBox;
 class QLineEdit;
 class NameListView;
+class SkinDrag;
 class TForm1;
 
 // The hits of one search, as the result list shows them: "name: line", the line cut so that
@@ -91,6 +92,7 @@ private:
   QThreadPool pool;
   std::shared_ptr<EntrySearch> search;
   quint64 generation = 0;
+  SkinDrag *drag;  // by the picture, as the main window is dragged
   QTimer restartSoon;  // coalesces the main list's changes
   QByteArray keptName;  // of the current row before a rerun, until found again
 };
