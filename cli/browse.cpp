@@ -300,18 +300,27 @@ Exit FindText(const QString &path, const QByteArray &text, FindRules rules)
   Utf8Lines found[2];
   LargeVector<quint64> heads[2];
   QList<Place> places[2];
+  QList<QByteArrayView> lines[2];
   const auto showMatches = [&](int part, QByteArrayView record) {
-    if (!finder.matches(record))
+    // With one word, a place found is the match; several must all be there first.
+    if (finder.wordCount() > 1 && !finder.matches(record))
+      return;
+    bool any = false;
+    lines[part].clear();
+    finder.forEachPlace(record, [&](const EntryFinder::Place &at) {
+      any = true;
+      if (!at.inName)
+        lines[part].append(at.line);
+    });
+    if (!any)
       return;
     const QByteArrayView name = nameOf(record);
     Utf8Lines &sink = found[part];
     Place place{sink.size(), 0, 0};
     sink.line(name);
     place.nameEnd = sink.size();
-    finder.forEachPlace(record, [&](const EntryFinder::Place &at) {
-      if (!at.inName)
-        sink.line(at.line, "\t");
-    });
+    for (const QByteArrayView line : std::as_const(lines[part]))
+      sink.line(line, "\t");
     place.end = sink.size();
     heads[part].push_back(CollationHead(name));
     places[part].append(place);

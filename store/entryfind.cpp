@@ -83,6 +83,23 @@ EntryFinder::Place EntryFinder::placeIn(QByteArrayView line, bool inName) const
 
 void EntryFinder::forEachPlace(QByteArrayView record, const std::function<void(const Place &)> &use) const
 {
+  if (words.size() == 1) {
+    // The record searched once, on from the end of each line that holds the word.
+    const FoldedSearch &word = words.front();
+    const char *const end = searchEnd(record);
+    const char *const nameEnd = std::find(record.begin(), record.end(), EntryMark);
+    for (const char *at = record.begin(); (at = wordIn(word, at, end));) {
+      const char *lineEnd = std::find(at, record.end(), EntryMark);
+      const char *lineStart = at;
+      while (lineStart > record.begin() && lineStart[-1] != EntryMark)
+        --lineStart;
+      use(Place{QByteArrayView(lineStart, lineEnd), at - lineStart, word.size(), at < nameEnd});
+      if (lineEnd == record.end())
+        break;
+      at = lineEnd + 1;
+    }
+    return;
+  }
   const qsizetype mark = record.indexOf(EntryMark);
   const QByteArrayView name = mark < 0 ? record : record.first(mark);
   if (const Place p = placeIn(name, true); p.at >= 0)

@@ -27,6 +27,8 @@ public:
 
   // Nothing matches an empty text, nor one holding a line end (no line does).
   bool findsNothing() const { return words.empty(); }
+  // With one word, a record matches exactly where forEachPlace finds a place.
+  size_t wordCount() const { return words.size(); }
   bool matches(QByteArrayView record) const;
 
   struct Place {
