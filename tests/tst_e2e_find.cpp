@@ -1,6 +1,6 @@
 // The find window on the real windows: Ctrl+F, typing, the hits, Enter showing an entry in the
 // main window (with the discard question when the body has changes), the box for the marks,
-// F3 / Shift+F3 from the main window, Esc; and the hits following a save.
+// F3 / Shift+F3 from the main window, Esc; the hits following a save; closing with the main window.
 
 #include "cp1250_text.h"
 #include "e2e_fixture.h"
@@ -165,6 +165,13 @@ void TestE2eFind::hitsFollowASave()
   QCOMPARE(NameField(w)->text(), QStringLiteral("Aaa"));
   QCOMPARE(SelectedName(w), QStringLiteral("Aaa"));
   QCOMPARE(Memo(w)->toPlainText(), QStringLiteral("coś ciekawego\n"));
+
+  // It closes with the main window.
+  FindForm->open();
+  QVERIFY(QTest::qWaitForWindowExposed(FindForm, Patience));
+  w.close();
+  QVERIFY(!w.isVisible());
+  QVERIFY(!FindForm->isVisible());
 }
 
 QTEST_MAIN(TestE2eFind)
