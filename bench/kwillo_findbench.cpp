@@ -4,7 +4,7 @@
 // `LC_ALL=C grep -F -i -c TEXT` on the same file. A text marked * is found without the marks. Offscreen unless QT_QPA_PLATFORM says otherwise.
 
 #include "benchdata.h"
-#include "datafile.h"
+#include "saveroad.h"
 #include "findwindow.h"
 #include "forms.h"
 #include "main.h"
