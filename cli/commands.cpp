@@ -36,6 +36,10 @@ const char Help[] =
     "                            zawiera TEKST (wielkość liter bez znaczenia):\n"
     "                            nazwa, a pod nią każdy taki wiersz po znaku\n"
     "                            tabulacji\n"
+    "  find --bez-ogonkow TEKST  też bez znaków liter: „zolw” znajduje „żółw”\n"
+    "  find --kazde-slowo TEKST  wpisy, które mają każde słowo TEKSTU,\n"
+    "                            w dowolnym miejscu nazwy albo treści (opcje\n"
+    "                            łączą się)\n"
     "  add [--replace] NAZWA     zapisuje wpis o treści ze standardowego wejścia;\n"
     "                            nazwy zajętej (bez względu na wielkość liter)\n"
     "                            nie przyjmuje, chyba że z --replace: wtedy\n"
@@ -88,6 +92,7 @@ struct CommandLine {
   bool markdown = false;
   bool all = false;
   QString at;  // a version of the history
+  FindRules findRules;
   bool help = false;
   bool version = false;
   QStringList words;  // the subcommand and its arguments
@@ -132,6 +137,10 @@ bool parse(const QStringList &arguments, CommandLine &line)
       line.at = arguments[i];
     } else if (a.startsWith(QLatin1String("--at=")) && a.size() > 5) {
       line.at = a.mid(5);
+    } else if (a == QLatin1String("--bez-ogonkow")) {
+      line.findRules.withoutMarks = true;
+    } else if (a == QLatin1String("--kazde-slowo")) {
+      line.findRules.everyWord = true;
     } else if (a == QLatin1String("-h") || a == QLatin1String("--help")) {
       line.help = true;
     } else if (a == QLatin1String("-V") || a == QLatin1String("--version")) {
@@ -262,6 +271,8 @@ int RunCommandLine(const QStringList &arguments, const QString &programDir)
     return badUsage(QStringLiteral("Opcja --all jest tylko dla polecenia restore."));
   if (line.markdown && command != QLatin1String("export"))
     return badUsage(QStringLiteral("Opcja --markdown jest tylko dla polecenia export."));
+  if ((line.findRules.withoutMarks || line.findRules.everyWord) && command != QLatin1String("find"))
+    return badUsage(QStringLiteral("Opcje --bez-ogonkow i --kazde-slowo są tylko dla polecenia find."));
 
   const bool list = command == QLatin1String("list") || command == QLatin1String("history");
   const bool import = command == QLatin1String("import");
@@ -307,5 +318,5 @@ int RunCommandLine(const QStringList &arguments, const QString &programDir)
     return ListNames(dataPath, line.words.size() > 1 ? &text : nullptr);
   if (command == QLatin1String("show"))
     return line.at.isEmpty() ? ShowEntry(dataPath, text) : ShowEntryAt(dataPath, text, line.at);
-  return FindText(dataPath, text);
+  return FindText(dataPath, text, line.findRules);
 }

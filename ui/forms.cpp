@@ -1,5 +1,6 @@
 #include "forms.h"
 
+#include "findwindow.h"
 #include "info.h"
 #include "main.h"
 #include "popupmenu.h"
@@ -71,6 +72,8 @@ Forms::Forms(const QString &programDir, Player::ThreadStarter startThread)
   Form4 = form4.get();
   form5 = std::make_unique<TForm5>();
   Form5 = form5.get();
+  find = std::make_unique<FindWindow>(form1.get());
+  FindForm = find.get();
 }
 
 namespace {
@@ -87,6 +90,7 @@ void destroy(std::unique_ptr<Form> &form, Form *&global)
 
 Forms::~Forms()
 {
+  destroy(find, FindForm);
   destroy(form5, Form5);
   destroy(form4, Form4);
   destroy(form3, Form3);

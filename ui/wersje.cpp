@@ -1,6 +1,7 @@
 #include "wersje.h"
 
 #include "picturebutton.h"
+#include "skin.h"
 
 #include <QKeyEvent>
 #include <QListWidget>
@@ -9,12 +10,13 @@ TForm5 *Form5 = nullptr;
 
 namespace {
 
-QFont dialogFont(bool bold)
+// The message dialog's, over the same bar.
+QFont titleFont()
 {
   QFont font;
   font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans")});
   font.setPixelSize(13);
-  font.setBold(bold);
+  font.setBold(true);
   return font;
 }
 
@@ -39,7 +41,7 @@ TForm5::TForm5(QWidget *parent)
   Label1->setGeometry(24, 22, 353, 16);
   Label1->setAlignment(Qt::AlignCenter);
   Label1->setTextFormat(Qt::PlainText);  // an entry's name may hold '<'
-  Label1->setFont(dialogFont(true));
+  Label1->setFont(titleFont());
   Label1->setPalette(barPalette(Label1->palette()));
   Label1->setAutoFillBackground(true);
 
@@ -47,7 +49,7 @@ TForm5::TForm5(QWidget *parent)
   Lista->setObjectName(QStringLiteral("Lista"));
   Lista->setGeometry(18, 60, 364, 202);
   Lista->setFrameShape(QFrame::NoFrame);
-  Lista->setFont(dialogFont(false));
+  Lista->setFont(ArialFont(13, false));
   Lista->setPalette(barPalette(Lista->palette()));
   Lista->setAccessibleName(QString::fromUtf8("Wcześniejsze wersje"));
   Lista->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
