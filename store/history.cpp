@@ -346,7 +346,7 @@ History ReadHistory(const QString &dataPath, bool withJournal)
       history.journal.append(entry);
     }
     if (damaged > 0)
-      skipped(name, QStringLiteral("%1 uszkodzonych wierszy").arg(damaged));
+      skipped(name, QStringLiteral("uszkodzonych wierszy: %1").arg(damaged));
   }
   std::stable_sort(history.versions.begin(), history.versions.end(),
                    [](const KeptVersion &a, const KeptVersion &b) { return a.time > b.time; });

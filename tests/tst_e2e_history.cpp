@@ -2,7 +2,10 @@
 // history's own dialog, opened with its key, putting an earlier text on screen unsaved.
 #include "cli_fixture.h"
 #include "e2e_fixture.h"
+#include "history.h"
 #include "wersje.h"
+
+#include <QDir>
 
 #include <QAccessible>
 #include <QListWidget>
@@ -101,6 +104,12 @@ void TestE2eHistory::dialogPutsEarlierTextOnScreen()
   ClickItem(w, QStringLiteral("Alfa"));
   const QByteArray saved = p.fileBytes();
   QVERIFY(!Store(w)->TextModified());
+  // Another program's file and a journal of another machine gone bad are passed over.
+  const QDir history(HistoryFolderOf(p.filePath()));
+  for (const char *name : {"desktop.ini", "20260101_abcdef.jnl"}) {
+    QFile file(history.filePath(QLatin1String(name)));
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write("\x01\x02 not ours\r\n") > 0);
+  }
 
   QStringList rows;
   QString description;

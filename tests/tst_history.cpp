@@ -267,7 +267,7 @@ void TestHistory::foreignAndDamagedFilesSkipped()
   QCOMPARE(read.journal.size(), 1);
   QCOMPARE(read.problems.size(), 3);
   QVERIFY(read.problems.join(u'\n').contains(QLatin1String("notatki.txt")));
-  QVERIFY(read.problems.join(u'\n').contains(QLatin1String("2 uszkodzonych")));
+  QVERIFY(read.problems.join(u'\n').contains(QLatin1String("uszkodzonych wierszy: 2")));
   // A save goes on beside them, and leaves them alone.
   f.save("a\xEC" "y\xEC\r\n", when(0, 2), {"a\xEC" "x\xEC"});
   read = ReadHistory(f.data);
