@@ -85,6 +85,7 @@ private slots:
   void keepsWhatIsShown_data();
   void keepsWhatIsShown();
   void unsavedTextKeptWhileTheFileIsRead();
+  void sameEntryChangedElsewhereIsTold();
   void ownSaveIsNoChange();
 };
 
@@ -220,6 +221,35 @@ void TestE2eWatch::unsavedTextKeptWhileTheFileIsRead()
   Press(SearchField(w), Qt::Key_Z, Qt::ControlModifier);
   QCOMPARE(dialogs.asked, QStringList{});
   QVERIFY(p.fileBytes().endsWith("delta" MARK "xnowy" MARK "\r\n"));
+}
+
+// kwillo-cli replaced the entry being edited: the window's save says so in its message dialog,
+// writes nothing and keeps the text; saved again, the text replaces kwillo-cli's.
+void TestE2eWatch::sameEntryChangedElsewhereIsTold()
+{
+  Program p(Three);
+  TForm1 &w = p.w();
+  QVERIFY(p.show());
+  ClickItem(w, QStringLiteral("beta"));
+  typeAtMemoStart(w, QStringLiteral("moje "));
+  Dialogs dialogs;
+  QVERIFY(otherProgram(QStringLiteral(KWILLO_CLI),
+                       {QStringLiteral("--file"), p.filePath(), QStringLiteral("add"), QStringLiteral("--replace"),
+                        QStringLiteral("beta")},
+                       "obcy\n"));
+  const QByteArray theirs = Alfa + Gamma + "beta" MARK "obcy" MARK "\r\n";
+  QTRY_COMPARE_WITH_TIMEOUT(Store(w)->Tipsy().toList().join("\r\n") + "\r\n", theirs, Patience);
+
+  Press(SearchField(w), Qt::Key_Z, Qt::ControlModifier);
+  QCOMPARE(dialogs.asked.size(), 1);
+  QVERIFY2(dialogs.asked.front().startsWith(QStringLiteral("message: Wpis „beta” został w tym czasie zmieniony")),
+           qPrintable(dialogs.asked.front()));
+  QCOMPARE(p.fileBytes(), theirs);
+  QCOMPARE(Memo(w)->toPlainText(), QStringLiteral("moje b1\n"));
+
+  Press(SearchField(w), Qt::Key_Z, Qt::ControlModifier);
+  QCOMPARE(dialogs.asked.size(), 1);
+  QCOMPARE(p.fileBytes(), Alfa + Gamma + "beta" MARK "moje b1" MARK "\r\n");
 }
 
 // The window's own save changes the file as the store knows it: nothing is read, nothing told.
