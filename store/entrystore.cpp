@@ -407,6 +407,26 @@ void EntryStore::ShowSelectedAfterClick()
   showRecord(list.text(selected), list.recordOf(list.firstOfName(selected)));
 }
 
+std::shared_ptr<const FindSource> EntryStore::FindSourceNow() const
+{
+  return std::make_shared<const FindSource>(FindSource{tipsy, list.records()});
+}
+
+bool EntryStore::ShowFound(RecordList::Slot slot, const QByteArray &name)
+{
+  int row = list.findName(name);
+  if (row < 0)
+    return false;
+  for (int r = row; r < list.count() && list.nameView(r) == QByteArrayView(name); ++r)
+    if (list.recordOf(r) == slot) {
+      row = r;
+      break;
+    }
+  SelectIndex(row);
+  ShowSelectedAfterClick();
+  return true;
+}
+
 void EntryStore::ListKeyPress(QChar ch)
 {
   if (ch == Enter)

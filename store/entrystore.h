@@ -3,9 +3,11 @@
 // the editing flags, and the rules of showing, browsing, searching, New, Save and Delete.
 // The main window's handlers call into here; nothing here touches a widget.
 
+#include "entryfind.h"
 #include "saveroad.h"
 #include "namelist.h"
 
+#include <memory>
 #include <optional>
 
 #include <QByteArray>
@@ -88,6 +90,13 @@ public:
   void NewEntry();     // _NOWYClick
   void SaveEntry();    // _ZAPISZClick
   void DeleteEntry();  // _USUNClick
+
+  // --- find
+  // The records and the list's order as they are now, for a search on other threads.
+  std::shared_ptr<const FindSource> FindSourceNow() const;
+  // Shows a found record as a click on its item does (the discard question included), its item
+  // selected: the item of this slot, else the first of this name. False when the name has gone.
+  bool ShowFound(RecordList::Slot slot, const QByteArray &name);
 
   // The discard question when the body has unsaved changes; true when it may be lost.
   bool mayDiscard();

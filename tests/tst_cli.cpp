@@ -149,6 +149,14 @@ void TestCli::commands_data()
                                                  << QByteArray() << 1 << "" << "" << Same;
   QTest::newRow("find, a letter Windows-1250 lacks") << animals << QStringList{"find", "ñ"} << QByteArray() << 1
                                                      << "" << "„ñ” (U+00F1)" << Same;
+  QTest::newRow("find --bez-ogonkow") << animals << QStringList{"find", "--bez-ogonkow", "zolw"} << QByteArray() << 0
+                                     << "kot\n\tżÓŁw tu\nŻółwi\n\twolny żółw\n" << "" << Same;
+  QTest::newRow("find, marks count by default") << animals << QStringList{"find", "zolw"} << QByteArray() << 1 << ""
+                                                << "" << Same;
+  QTest::newRow("find --kazde-slowo, name and body") << animals << QStringList{"find", "--kazde-slowo", "tu KOT"}
+                                                     << QByteArray() << 0 << "kot\n\tżÓŁw tu\n" << "" << Same;
+  QTest::newRow("find, words are one text by default") << animals << QStringList{"find", "tu kot"} << QByteArray()
+                                                       << 1 << "" << "" << Same;
 
   // add
   const QByteArray one = dataFile("aě\n");
@@ -250,6 +258,8 @@ void TestCli::commands_data()
                                        << "" << "--replace" << Same;
   QTest::newRow("--markdown on import") << one << QStringList{"import", "--markdown", "x"} << QByteArray() << 2
                                         << "" << "--markdown" << Same;
+  QTest::newRow("--bez-ogonkow on list") << one << QStringList{"list", "--bez-ogonkow"} << QByteArray() << 2
+                                         << "" << "--bez-ogonkow" << Same;
   QTest::newRow("find, an empty text") << one << QStringList{"find", ""} << QByteArray() << 2 << ""
                                        << "niepustego tekstu" << Same;
   QTest::newRow("-- ends the options") << dataFile("-xěbodyě\n") << QStringList{"show", "--", "-x"}
