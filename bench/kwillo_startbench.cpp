@@ -6,9 +6,10 @@
 // for bench/startup.sh, which times the whole program.
 
 #include "benchdata.h"
-#include "datafile.h"
+#include "saveroad.h"
 #include "forms.h"
 #include "fields.h"
+#include "namelistview.h"
 #include "main.h"
 
 #include <QApplication>

@@ -247,13 +247,6 @@ void AppendUtf8(QByteArray &out, QByteArrayView cp1250)
   out.resize(WriteUtf8(out.data() + start, cp1250) - out.constData());
 }
 
-QByteArray ToUtf8(QByteArrayView cp1250)
-{
-  QByteArray out;
-  AppendUtf8(out, cp1250);
-  return out;
-}
-
 namespace {
 
 // The end of writing to standard output: what its buffer holds goes out; a failure is told.

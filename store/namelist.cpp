@@ -2,6 +2,7 @@
 
 #include "cp1250.h"
 #include "entryrecord.h"
+#include "textroutines.h"
 #include "twoparts.h"
 
 #include <algorithm>
@@ -239,11 +240,12 @@ int NameList::findPrefix(QByteArrayView lowerPrefix) const
   const auto matches = [&](size_t row) {
     if ((heads[row] & mask) != want)
       return false;
-    const QByteArrayView name = nameView(int(row));
-    if (name.size() < n)
+    // The name's first characters, as many as the prefix has, past those the head compared.
+    const QByteArrayView rest = CopyChars(nameView(int(row)), headBytes + 1, n);
+    if (rest.size() < n - headBytes)
       return false;
-    for (qsizetype i = headBytes; i < n; ++i)
-      if (LowerCp1250(name[i]) != lowerPrefix[i])
+    for (qsizetype i = 0; i < rest.size(); ++i)
+      if (LowerCp1250(rest[i]) != lowerPrefix[headBytes + i])
         return false;
     return true;
   };

@@ -8,6 +8,7 @@
 #include "dialogresult.h"
 #include "entrystore.h"
 #include "fields.h"
+#include "namelistview.h"
 #include "forms.h"
 #include "main.h"
 #include "picturebutton.h"

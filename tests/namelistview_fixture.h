@@ -2,6 +2,7 @@
 // The name list's view beside a QListView set up as the program's list was, on one model.
 
 #include "fields.h"
+#include "namelistview.h"
 
 #include <QAbstractListModel>
 #include <QLineEdit>

@@ -3,6 +3,7 @@
 #include "cli_fixture.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 
 namespace {
 
@@ -23,7 +24,11 @@ struct ProgramFolder {
     QFile file(dir.filePath(name));
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
   }
-  QStringList files() const { return QDir(dir.path()).entryList(QDir::Files, QDir::Name); }
+  // Beside the save's lock.
+  QStringList files() const
+  {
+    return QDir(dir.path()).entryList(QDir::Files, QDir::Name).filter(QRegularExpression(QStringLiteral("^(?!.*\\.lock$)")));
+  }
 };
 
 // Through a pseudo-terminal, as in a terminal window: what the terminal received.

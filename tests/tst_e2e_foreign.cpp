@@ -6,6 +6,7 @@
 
 #include <QClipboard>
 #include <QDir>
+#include <QRegularExpression>
 #include <QSignalSpy>
 
 using namespace e2e;
@@ -30,7 +31,11 @@ struct Folder {
     QFile file(dir.filePath(name));
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<no file>");
   }
-  QStringList files() const { return QDir(dir.path()).entryList(QDir::Files, QDir::Name); }
+  // Beside the save's lock.
+  QStringList files() const
+  {
+    return QDir(dir.path()).entryList(QDir::Files, QDir::Name).filter(QRegularExpression(QStringLiteral("^(?!.*\\.lock$)")));
+  }
   TForm1 &start()
   {
     forms = std::make_unique<Forms>(dir.path());

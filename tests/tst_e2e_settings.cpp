@@ -317,14 +317,14 @@ void TestE2eSettings::unstorableMusicRefused_data()
   QTest::addColumn<QString>("named");  // the characters the message names; null: taken, no message
 
   QTest::newRow("Polish letters are taken") << "żółw Ąę.mp3" << true << QString();
-  // Named as kwillo-cli names them, as many as fit the dialog's line.
-  QTest::newRow("Latin letters outside") << "niño ø.mp3" << true << "„ñ” (U+00F1)…";
-  QTest::newRow("Cyrillic: the first named") << "Музыка.mp3" << true << "„М” (U+041C)…";
-  QTest::newRow("one only") << "ММ.mp3" << true << "„М” (U+041C)";
+  // Named as kwillo-cli names them, as many as fit the dialog's line: here one, without its number.
+  QTest::newRow("Latin letters outside") << "niño ø.mp3" << true << "„ñ”…";
+  QTest::newRow("Cyrillic: the first named") << "Музыка.mp3" << true << "„М”…";
+  QTest::newRow("one only") << "ММ.mp3" << true << "„М”";
   QTest::newRow("decomposed accent") << QString::fromUtf8("cafe\u0301.mp3") << true
-                                     << QString::fromUtf8("„◌\u0301” (U+0301)");
+                                     << QString::fromUtf8("„◌\u0301”");
   QTest::newRow("beyond 16 bits") << QString::fromUtf8("\U0001F3B5.mp3") << true
-                                  << QString::fromUtf8("„\U0001F3B5” (U+1F3B5)");
+                                  << QString::fromUtf8("„\U0001F3B5”");
   QTest::newRow("invisible") << QString::fromUtf8("a\u200Bb.mp3") << true << "U+200B";
   QTest::newRow("typed name of nothing: no message") << "Музыка.mp3" << false << "";
 }

@@ -1,6 +1,6 @@
 // Where the user's files and the help page are: beside a portable copy, in the user's data
 // folder and the installed data folder for an installed one.
-#include "folders.h"
+#include "programfolders.h"
 
 #include <QDir>
 #include <QFile>

@@ -6,6 +6,7 @@
 // a private one (with-a11y.sh), and skips the event cases where there is none.
 
 #include "fields.h"
+#include "namelistview.h"
 #include "forms.h"
 #include "namelistview_fixture.h"
 

@@ -16,9 +16,10 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 deb=$(ls "$tmp"/out/kwillo_*.deb)
 [ -f "$deb" ] || fail "no kwillo_*.deb"
 
-# Debian's own checker: no error and no warning, pedantic notes included.
-lintian --pedantic --fail-on error,warning "$deb" >"$tmp/lintian.log" 2>&1 || { cat "$tmp/lintian.log" >&2; fail "lintian"; }
-! grep -E '^[EW]: ' "$tmp/lintian.log" >&2 || fail "lintian"
+# Debian's own checker: no tag at all, pedantic and informational ones included, but those
+# its overrides (packaging/kwillo.lintian-overrides) give a reason for.
+lintian --pedantic -I --fail-on error,warning "$deb" >"$tmp/lintian.log" 2>&1 || { cat "$tmp/lintian.log" >&2; fail "lintian"; }
+! grep -E '^[EWIPX]: ' "$tmp/lintian.log" >&2 || fail "lintian"
 
 info=$(dpkg-deb -f "$deb" Depends)
 # Found in the binaries (libgcc-s1, from dpkg-shlibdeps) and named by hand (loaded at run time).
@@ -46,9 +47,23 @@ cli=$root/usr/lib/kwillo/kwillo-cli
 [ -x "$cli" ] || fail "kwillo-cli missing or not executable"
 [ "$(readlink "$root/usr/bin/kwillo-cli")" = ../lib/kwillo/kwillo-cli ] ||
   fail "/usr/bin/kwillo-cli: $(readlink "$root/usr/bin/kwillo-cli")"
-man=$root/usr/share/man/man1/kwillo-cli.1.gz
-[ -f "$man" ] || fail "missing /usr/share/man/man1/kwillo-cli.1.gz"
-zcat "$man" | grep -q '^\.TH KWILLO\\-CLI 1 ' || fail "kwillo-cli.1.gz is not its manual page"
+# Both pages in English as the default and in Polish under pl/, the build's version on each,
+# rendered by man without a troff warning; the Polish ones keep their letters.
+debversion=$(dpkg-deb -f "$deb" Version)
+for page in kwillo kwillo-cli; do
+  title=$(tr a-z A-Z <<<"$page" | sed 's/-/\\\\-/')
+  for dir in man1 pl/man1; do
+    man=$root/usr/share/man/$dir/$page.1.gz
+    [ -f "$man" ] || fail "missing /usr/share/man/$dir/$page.1.gz"
+    zcat "$man" | grep -q "^\.TH $title 1 \"[0-9-]*\" \"Kwillo $debversion\" " ||
+      fail "$dir/$page.1.gz: $(zcat "$man" | grep '^\.TH')"
+  done
+  warnings=$(LC_ALL=C MANWIDTH=80 man --warnings -l "$root/usr/share/man/man1/$page.1.gz" 2>&1 >/dev/null)
+  [ -z "$warnings" ] || fail "man $page: $warnings"
+  polish=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$root/usr/share/man/pl/man1/$page.1.gz" 2>"$tmp/man.err")
+  [ ! -s "$tmp/man.err" ] || fail "man pl $page: $(cat "$tmp/man.err")"
+  grep -q 'ł' <<<"$polish" || fail "man pl $page lost its Polish letters"
+done
 version=$("$root/usr/bin/kwillo-cli" --version) || fail "kwillo-cli --version: exit status $?"
 [ "$version" = "kwillo-cli $(dpkg-deb -f "$deb" Version | sed 's/-[^-]*$//')" ] || fail "kwillo-cli --version: $version"
 # Names in Windows-1250 in the file, UTF-8 on the terminal, in the list's order.
@@ -59,11 +74,41 @@ listed=$("$root/usr/bin/kwillo-cli" --file "$tmp/cli.DAT" list) || fail "kwillo-
 # the program's real folder; ldd would take the link's).
 ldd "$root/usr/lib/kwillo/kwillo" | grep -q "libmp3.so => $root/usr/lib/kwillo/libmp3.so" ||
   { ldd "$root/usr/lib/kwillo/kwillo" >&2; fail "libmp3.so not found beside the program"; }
+# Every binary of the package is stripped of the compilers' notes, as Debian's own are.
+for elf in kwillo kwillo-cli libmp3.so; do
+  ! readelf -S "$root/usr/lib/kwillo/$elf" | grep -q '\.comment' || fail "$elf keeps its .comment section"
+done
 # No build folder leaks into the installed program.
 ! readelf -d "$root/usr/lib/kwillo/kwillo" | grep -E 'R(UN)?PATH' | grep -q "$build" || fail "RPATH names the build folder"
 
-desktop-file-validate "$root/usr/share/applications/kwillo.desktop" || fail "desktop entry"
-grep -q '^Categories=.*Utility' "$root/usr/share/applications/kwillo.desktop" || fail "category"
+desktop=$root/usr/share/applications/kwillo.desktop
+desktop-file-validate "$desktop" || fail "desktop entry"
+grep -q '^Categories=.*Utility' "$desktop" || fail "category"
+# English by default, Polish for a Polish desktop.
+for key in Name Comment; do
+  grep -Eq "^$key=[A-Za-z]" "$desktop" || fail "desktop entry has no $key"
+done
+grep -q '^Comment=Named text entries' "$desktop" || fail "desktop entry's Comment is not English"
+grep -q '^Comment\[pl\]=Nazwane wpisy' "$desktop" || fail "desktop entry has no Polish Comment"
+# The AppStream entry, for software centres: valid, and naming the launcher and both programs.
+metainfo=$root/usr/share/metainfo/org.example.kwillo.metainfo.xml
+[ -f "$metainfo" ] || fail "missing /usr/share/metainfo/org.example.kwillo.metainfo.xml"
+# validate-tree also checks the entry against the launcher and icons installed beside it.
+appstreamcli validate-tree --no-net --pedantic "$root" >"$tmp/appstream.log" 2>&1 ||
+  { cat "$tmp/appstream.log" >&2; fail "appstreamcli validate-tree"; }
+for want in '<launchable type="desktop-id">kwillo.desktop</launchable>' '<binary>kwillo</binary>' \
+            '<binary>kwillo-cli</binary>' "<release version=\"$debversion\"" '<summary xml:lang="pl">' '<screenshot'; do
+  grep -qF "$want" "$metainfo" || fail "metainfo lacks $want"
+done
+# The shell's completion of kwillo-cli, where bash-completion looks for it.
+completion=$root/usr/share/bash-completion/completions/kwillo-cli
+[ -f "$completion" ] || fail "missing bash completion of kwillo-cli"
+# As installed, with the installed program: the commands after "kwillo-cli ".
+offered=$(bash --norc -c 'source "$1" && COMP_WORDS=("$2" "") && COMP_CWORD=1 && _kwillo_cli; printf "%s\n" "${COMPREPLY[@]}"' \
+          bash "$completion" "$root/usr/bin/kwillo-cli")
+for command in list show find add edit rename delete export import; do
+  grep -qx "$command" <<<"$offered" || fail "bash completion does not offer $command: $offered"
+done
 for n in 16 24 32 48 64 128 256; do
   icon=$root/usr/share/icons/hicolor/${n}x$n/apps/kwillo.png
   [ -f "$icon" ] || fail "missing ${n}x$n icon"

@@ -7,6 +7,7 @@
 #include "cp1250.h"
 #include "entrystore.h"
 #include "fields.h"
+#include "namelistview.h"
 #include "fontdialog.h"
 #include "platform.h"
 #include "snap.h"

@@ -1,6 +1,7 @@
 #include "namelistaccess.h"
 
 #include "fields.h"
+#include "namelistview.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
