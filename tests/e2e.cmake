@@ -39,3 +39,9 @@ add_dependencies(tst_e2e_history kwillo-cli)
 kwillo_test(tst_e2e_find SOURCES tst_e2e_find.cpp e2e_fixture.h LIBS ui)
 # Text and files from elsewhere: pasted foreign text, names in other letter case, conflict copies.
 kwillo_test(tst_e2e_foreign SOURCES tst_e2e_foreign.cpp e2e_fixture.h LIBS ui)
+# Two real Syncthing instances on loopback, the window on one side and kwillo-cli on the other.
+find_package(Qt6 6.4 REQUIRED COMPONENTS Network)
+kwillo_test(tst_sync SOURCES tst_sync.cpp e2e_fixture.h LIBS ui Qt6::Network)
+target_compile_definitions(tst_sync PRIVATE KWILLO_CLI="$<TARGET_FILE:kwillo-cli>")
+add_dependencies(tst_sync kwillo-cli)
+set_tests_properties(tst_sync PROPERTIES LABELS sync TIMEOUT 900)
