@@ -34,17 +34,6 @@ bool readWhole(const QString &path, QList<QByteArray> &records)
   return false;
 }
 
-QHash<QByteArray, QByteArray> firstOfEachName(const QList<QByteArray> &records)
-{
-  QHash<QByteArray, QByteArray> byName;
-  for (const QByteArray &record : records) {
-    const QByteArray name = EntryName(record);
-    if (!byName.contains(name))
-      byName.insert(name, record);
-  }
-  return byName;
-}
-
 // The day the copy was made: in its name, or else its last change.
 QDate copyDate(const QString &copy, const QString &dataPath)
 {
@@ -90,8 +79,8 @@ Exit MergeFile(const QString &dataPath, const QString &copy, MergeChoice choice)
   QList<QByteArray> ours;
   if (QFileInfo::exists(dataPath) && !readWhole(dataPath, ours))
     return Refused;
-  const QHash<QByteArray, QByteArray> our = firstOfEachName(ours);
-  const QHash<QByteArray, QByteArray> their = firstOfEachName(copied);
+  const QHash<QByteArray, QByteArray> our = FirstRecordOfEachName(ours);
+  const QHash<QByteArray, QByteArray> their = FirstRecordOfEachName(copied);
   const EntryDifferences d = CompareEntries(ours, copied);
   const QDate date = copyDate(copy, dataPath);
   const QString source = QFileInfo(copy).fileName();

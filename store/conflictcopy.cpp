@@ -48,10 +48,7 @@ QStringList ConflictCopiesOf(const QString &dataFilePath)
   return copies;
 }
 
-namespace {
-
-// The first record of each name, by name.
-QHash<QByteArray, QByteArray> firstOfEachName(const QList<QByteArray> &records)
+QHash<QByteArray, QByteArray> FirstRecordOfEachName(const QList<QByteArray> &records)
 {
   QHash<QByteArray, QByteArray> byName;
   byName.reserve(records.size());
@@ -63,6 +60,8 @@ QHash<QByteArray, QByteArray> firstOfEachName(const QList<QByteArray> &records)
   return byName;
 }
 
+namespace {
+
 void sortByList(QList<QByteArray> &names)
 {
   std::stable_sort(names.begin(), names.end(),
@@ -73,8 +72,8 @@ void sortByList(QList<QByteArray> &names)
 
 EntryDifferences CompareEntries(const QList<QByteArray> &ours, const QList<QByteArray> &theirs)
 {
-  const QHash<QByteArray, QByteArray> our = firstOfEachName(ours);
-  const QHash<QByteArray, QByteArray> their = firstOfEachName(theirs);
+  const QHash<QByteArray, QByteArray> our = FirstRecordOfEachName(ours);
+  const QHash<QByteArray, QByteArray> their = FirstRecordOfEachName(theirs);
   EntryDifferences differences;
   for (auto it = our.cbegin(); it != our.cend(); ++it) {
     const auto other = their.constFind(it.key());

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QDate>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -15,6 +16,9 @@
 bool IsConflictCopyName(const QString &fileName, const QString &dataFileName, QDate *date = nullptr);
 // The conflict copies beside the data file at `dataFilePath`, by name.
 QStringList ConflictCopiesOf(const QString &dataFilePath);
+
+// The first record of each name, by name: the one the window shows.
+QHash<QByteArray, QByteArray> FirstRecordOfEachName(const QList<QByteArray> &records);
 
 // How two lists of records differ, entry by entry (the first record of each name counts, as
 // the window shows it). The names are in the list's order.
