@@ -24,7 +24,7 @@ build-asan: deps
 	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DKWILLO_SANITIZE=ON
 	cmake --build build-asan -j$(JOBS)
 
-# Third tree, clang only: the store and its libFuzzer targets (tests/fuzz).
+# Third tree, clang only: the store, the settings file and their libFuzzer targets (tests/fuzz).
 build-fuzz: deps
 	CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKWILLO_FUZZ=ON
 	cmake --build build-fuzz -j$(JOBS)
