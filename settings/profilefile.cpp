@@ -157,8 +157,9 @@ ProfileFile::ProfileFile(const QString &path) : filePath(path)
   QByteArray data = file.readAll();
   if (file.error() != QFileDevice::NoError)
     return;
-  // A byte-order mark left by an editor would hide the first section's name.
-  if (data.startsWith("\xEF\xBB\xBF"))
+  // A byte-order mark left by an editor would hide the first section's name. All of them: one
+  // left behind would be the next read's mark, and each save would change the file again.
+  while (data.startsWith("\xEF\xBB\xBF"))
     data.remove(0, 3);
   lines = SplitProfileLines(data);
   status = Read;

@@ -338,6 +338,9 @@ void TestProfileFile::edit_data()
   QTest::newRow("byte-order mark dropped") << QByteArray("\xEF\xBB\xBF[TForm1]\r\nFlags=0\r\n")
                                            << Edits{{"write", "TForm1", "Flags", "1"}}
                                            << QByteArray("[TForm1]\r\nFlags=1\r\n");
+  QTest::newRow("byte-order marks twice, both dropped")
+      << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF[TForm1]\r\nFlags=0\r\n") << Edits{{"write", "TForm1", "Flags", "1"}}
+      << QByteArray("[TForm1]\r\nFlags=1\r\n");
   QTest::newRow("first of duplicate keys replaced")
       << QByteArray("[TForm1]\r\nFlags=1\r\nFlags=2\r\n") << Edits{{"write", "TForm1", "flags", "3"}}
       << QByteArray("[TForm1]\r\nFlags=3\r\nFlags=2\r\n");
