@@ -155,6 +155,15 @@ void KeyEdit::inputMethodEvent(QInputMethodEvent *e)
     emit unstorableEntered(plainBreaks(commit));
 }
 
+void KeyEdit::mouseReleaseEvent(QMouseEvent *e)
+{
+  const bool pastes = e->button() == Qt::MiddleButton && !isReadOnly() && QGuiApplication::clipboard()->supportsSelection();
+  const QString entering = pastes ? QGuiApplication::clipboard()->text(QClipboard::Selection) : QString();
+  QLineEdit::mouseReleaseEvent(e);
+  if (!DroppedChars(entering).isEmpty())
+    emit unstorableEntered(plainBreaks(entering));
+}
+
 void KeyEdit::dropEvent(QDropEvent *e)
 {
   const QString dropped = e->mimeData() ? e->mimeData()->text() : QString();

@@ -53,6 +53,7 @@ protected:
   void keyReleaseEvent(QKeyEvent *e) override;
   void inputMethodEvent(QInputMethodEvent *e) override;
   void dropEvent(QDropEvent *e) override;
+  void mouseReleaseEvent(QMouseEvent *e) override;  // the middle button pastes the selection
 
 private:
   Cp1250Validator *validator;
