@@ -26,3 +26,5 @@ set_tests_properties(tst_commandline PROPERTIES TIMEOUT 300 ENVIRONMENT
 kwillo_test(tst_e2e_watch SOURCES tst_e2e_watch.cpp e2e_fixture.h LIBS ui)
 target_compile_definitions(tst_e2e_watch PRIVATE KWILLO_CLI="$<TARGET_FILE:kwillo-cli>")
 add_dependencies(tst_e2e_watch kwillo-cli)
+# A double-click in the real F5 dialog with the real pointer, then the shortcuts.
+kwillo_test(tst_e2e_pointer SOURCES tst_e2e_pointer.cpp e2e_fixture.h xdotool.h LIBS ui XVFB)

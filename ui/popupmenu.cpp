@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QTimer>
 #include <QVariant>
 
@@ -279,14 +280,38 @@ QString ShortCutText(int shortCut) {
   return text + key;
 }
 
+bool ShortcutDispatch::captured() const {
+  // Qt's own button state stays "held" when the release went to no window of ours (a dialog
+  // that closed on the press), so it alone cannot tell.
+  return QWidget::mouseGrabber() ||
+         (leftPressedOn && leftPressedOn->isVisible() &&
+          (QGuiApplication::mouseButtons() & Qt::LeftButton));
+}
+
 bool ShortcutDispatch::eventFilter(QObject *watched, QEvent *event) {
   const QEvent::Type type = event->type();
   if (type != QEvent::KeyPress && type != QEvent::ShortcutOverride &&
+      type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick &&
       type != QEvent::MouseButtonRelease)
     return false;
-  if (!watched->isWidgetType() || QApplication::activePopupWidget())
+  if (!watched->isWidgetType())
     return false;
   auto *w = static_cast<QWidget *>(watched);
+
+  if (type != QEvent::KeyPress && type != QEvent::ShortcutOverride) {
+    // The capture: a left press on a control, until its release. A press goes up the parents as
+    // copies of itself: the first is the control's own.
+    if (static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+      if (type == QEvent::MouseButtonRelease)
+        leftPressedOn = nullptr;
+      else if (!captured())
+        leftPressedOn = w;
+    }
+    if (type != QEvent::MouseButtonRelease)
+      return false;
+  }
+  if (QApplication::activePopupWidget())
+    return false;
 
   if (type == QEvent::MouseButtonRelease) {
     auto *me = static_cast<QMouseEvent *>(event);
@@ -311,8 +336,8 @@ bool ShortcutDispatch::eventFilter(QObject *watched, QEvent *event) {
     return false;
   }
 
-  // A held button means a drag or a click in progress: keys are ordinary input then.
-  if (QGuiApplication::mouseButtons() != Qt::NoButton)
+  // A drag or a click in progress: keys are ordinary input then.
+  if (captured())
     return false;
   auto *ke = static_cast<QKeyEvent *>(event);
   if (opensMenu(ke)) {

@@ -7,7 +7,8 @@
 // ShortcutDispatch filters the application's events: for a key press it builds the ShortCut
 // number, walks from the focused widget up its parents, and runs the first item (depth
 // first, hidden ones included) of the first attached menu that matches; the key is then
-// consumed. Nothing matches while a mouse button is held or a popup or dialog is active.
+// consumed. Nothing matches while a left press on a control is held (the mouse capture) or a
+// popup or dialog is active.
 // It also opens the menu at the pointer when the right button is released over a widget
 // that carries it, after that widget has had its release; and at the focused control when the
 // menu key or Shift+F10 is pressed in one that carries it.
@@ -92,5 +93,9 @@ public:
 protected:
   bool eventFilter(QObject *watched, QEvent *event) override;
 private:
+  // A left press on one of the program's controls that is still held: a control hidden or gone
+  // since (a dialog closed on a double-click) holds nothing.
+  bool captured() const;
   bool popupQueued = false;  // a right release already asked for the menu
+  QPointer<QWidget> leftPressedOn;
 };
