@@ -18,6 +18,8 @@
 #include <QDBusVariant>
 #include <QDesktopServices>
 #include <QElapsedTimer>
+#include <QHash>
+#include <QMenu>
 #include <QMetaEnum>
 #include <QRegularExpression>
 
@@ -179,20 +181,19 @@ public:
     bus.call(message, QDBus::BlockWithGui);
   }
 
-  QString lastError;
-
-private:
-  // The answer's first value; the local event loop lets the program answer its own bus.
-  QVariant call(const Node &node, const QString &iface, const QString &method, const QVariantList &args = {})
+  // The object that holds this one, as the bus tells it.
+  Node parent(const Node &node)
   {
-    QDBusMessage message = QDBusMessage::createMethodCall(node.service, node.path, iface, method);
-    message.setArguments(args);
-    const QDBusMessage reply = bus.call(message, QDBus::BlockWithGui);
-    if (reply.type() != QDBusMessage::ReplyMessage) {
-      lastError = QStringLiteral("%1 on %2: %3").arg(method, node.path, reply.errorMessage());
-      return {};
-    }
-    return reply.arguments().value(0);
+    const QVariant value = call(node, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"),
+                                {AccessibleIface, QStringLiteral("Parent")});
+    Node up;
+    const auto reference = value.value<QDBusVariant>().variant().value<QDBusArgument>();
+    QDBusObjectPath path;
+    reference.beginStructure();
+    reference >> up.service >> path;
+    reference.endStructure();
+    up.path = path.path();
+    return up;
   }
 
   QList<Node> children(const Node &node)
@@ -211,6 +212,22 @@ private:
     }
     list.endArray();
     return nodes;
+  }
+
+  QString lastError;
+
+private:
+  // The answer's first value; the local event loop lets the program answer its own bus.
+  QVariant call(const Node &node, const QString &iface, const QString &method, const QVariantList &args = {})
+  {
+    QDBusMessage message = QDBusMessage::createMethodCall(node.service, node.path, iface, method);
+    message.setArguments(args);
+    const QDBusMessage reply = bus.call(message, QDBus::BlockWithGui);
+    if (reply.type() != QDBusMessage::ReplyMessage) {
+      lastError = QStringLiteral("%1 on %2: %3").arg(method, node.path, reply.errorMessage());
+      return {};
+    }
+    return reply.arguments().value(0);
   }
 
   bool showing(const Node &node)
@@ -384,6 +401,7 @@ private slots:
   void pressClicks();
   void questionAlerts();
   void listTellsItsRowOnFocus();
+  void menuAsRead();
   void registryKnowsProgram();
 
 private:
@@ -602,6 +620,82 @@ void TestAccess::listTellsItsRowOnFocus()
   for (const Node &node : std::as_const(heard.nodes))
     names << reader.property(node, QStringLiteral("Name"));
   QCOMPARE(names, (QStringList{"Wpisy", "Beta"}));
+}
+
+// The popup menu opened from the keyboard: the reader hears the item the arrows move to, finds
+// the menu above it and reads every item, the sub-menu's too; a "Press" on an item runs its
+// command once the menu has closed.
+void TestAccess::menuAsRead()
+{
+  Program p(TwoEntries);
+  TForm1 &w = p.w();
+  QVERIFY(p.show());
+  FocusHeard heard;
+  listening = true;
+  QVERIFY2(reader.listenToFocus(&heard, SLOT(focused(QDBusMessage))), qPrintable(reader.lastError));
+  QVERIFY(QTest::qWaitFor([&] {
+    (NameField(w)->hasFocus() ? static_cast<QWidget *>(Memo(w)) : NameField(w))->setFocus();
+    return !heard.nodes.isEmpty();
+  }, 10000));
+  const auto lastHeard = [&] {
+    return heard.nodes.isEmpty() ? QString() : reader.property(heard.nodes.last(), QStringLiteral("Name"));
+  };
+
+  QMenu *menu = Menu(w)->menu();
+  Press(SearchField(w), Qt::Key_F10, Qt::ShiftModifier);
+  QTRY_VERIFY(menu->isVisible());
+  heard.nodes.clear();
+  QTest::keyClick(menu, Qt::Key_Down);
+  QTRY_COMPARE(lastHeard(), QStringLiteral("Otwórz plik MP3"));
+  const Node menuNode = reader.parent(heard.nodes.last());
+  // Keys come through the listening reader late: the file dialog's answer must not.
+  reader.stopListening();
+  listening = false;
+
+  QStringList seen{reader.seen(menuNode)};
+  QHash<QString, Node> items;
+  for (const Node &item : reader.children(menuNode)) {
+    seen << QStringLiteral("  ") + reader.seen(item);
+    items.insert(reader.property(item, QStringLiteral("Name")), item);
+    for (const Node &sub : reader.children(item)) {
+      seen << QStringLiteral("    ") + reader.seen(sub);
+      for (const Node &subItem : reader.children(sub))
+        seen << QStringLiteral("      ") + reader.seen(subItem);
+    }
+  }
+  QVERIFY2(reader.lastError.isEmpty(), qPrintable(std::exchange(reader.lastError, {})));
+  const QString press = QStringLiteral(", actions [Press]");
+  QCOMPARE(seen, (QStringList{"popup menu 'Menu'",
+                              "  menu item 'Otwórz plik MP3'" + press,
+                              "  separator ''",
+                              "  menu item 'Odtwarzaj'" + press,
+                              "  menu item 'Zatrzymaj'" + press,
+                              "  separator ''",
+                              "  menu item 'Zmień czcionkę', actions [ShowMenu]",
+                              "    popup menu 'Zmień czcionkę'",
+                              "      menu item 'tekstu'" + press,
+                              "      menu item 'listy'" + press,
+                              "      menu item 'pól tekstowych'" + press,
+                              "      menu item 'wyświetlaczy'" + press,
+                              "  menu item 'Zmień kolor tła'" + press}));
+
+  // A press over the bus chooses the item: the menu closes, as after a click. Play, with no file
+  // chosen, does nothing more.
+  QDBusPendingReply<bool> answer = reader.act(items.value(QStringLiteral("Odtwarzaj")), QStringLiteral("Press"));
+  QTRY_VERIFY(answer.isFinished() && !menu->isVisible());
+  QVERIFY(!answer.isError() && answer.value());
+
+  // Opened again, its first item opens the file dialog, the menu gone by then.
+  Press(SearchField(w), Qt::Key_F10, Qt::ShiftModifier);
+  QTRY_VERIFY(menu->isVisible());
+  Dialogs dialogs;
+  bool menuOpenThen = true;
+  dialogs.whileOpen = [&](QDialog *) { menuOpenThen = menu->isVisible(); };
+  answer = reader.act(items.value(QStringLiteral("Otwórz plik MP3")), QStringLiteral("Press"));
+  QTRY_VERIFY(!dialogs.asked.isEmpty() && answer.isFinished() && !QApplication::activeModalWidget());
+  QVERIFY(!answer.isError() && answer.value());
+  QCOMPARE(dialogs.asked, QStringList{"file dialog: Otwórz plik MP3"});
+  QVERIFY(!menuOpenThen);
 }
 
 void TestAccess::cleanup()

@@ -59,7 +59,9 @@ QStringList shownMenuLines(const QMenu *menu)
   QStringList lines;
   for (const QAction *a : menu->actions())
     if (a->isVisible())
-      lines << (a->isSeparator() ? QStringLiteral("-") : a->text());
+      lines << (a->isSeparator()          ? QStringLiteral("-")
+                : a->shortcut().isEmpty() ? a->text()
+                                          : a->text() + '\t' + a->shortcut().toString(QKeySequence::NativeText));
   return lines;
 }
 

@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPointer>
@@ -14,6 +15,7 @@
 namespace {
 
 const char *const MenuProperty = "PopupMenu";
+const char *const OwnMenuProperty = "PopupMenuShown";  // on the QMenus that show a PopupMenu
 
 enum : int { ShiftBit = 0x2000, CtrlBit = 0x4000, AltBit = 0x8000 };
 
@@ -70,6 +72,31 @@ int virtualKey(int key) {
   case Qt::Key_Delete: return 0x2E;
   default: return 0;
   }
+}
+
+// The Qt key of a virtual-key code, or 0.
+int qtKey(int vk) {
+  if ((vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9'))
+    return vk;
+  if (vk >= 0x70 && vk <= 0x87)
+    return Qt::Key_F1 + (vk - 0x70);
+  if (vk == 0x20)
+    return Qt::Key_Space;
+  for (int key = Qt::Key_Escape; key <= Qt::Key_Direction_R; ++key)
+    if (virtualKey(key) == vk)
+      return key;
+  return 0;
+}
+
+QKeySequence keySequenceOf(int shortCut) {
+  const int key = qtKey(shortCut & 0xFF);
+  if (!key)
+    return {};
+  Qt::KeyboardModifiers mods;
+  mods.setFlag(Qt::ShiftModifier, shortCut & ShiftBit);
+  mods.setFlag(Qt::ControlModifier, shortCut & CtrlBit);
+  mods.setFlag(Qt::AltModifier, shortCut & AltBit);
+  return QKeySequence(QKeyCombination(mods, Qt::Key(key)));
 }
 
 QString keyName(int vk) {
@@ -148,6 +175,8 @@ PopupMenu::PopupMenu(std::vector<MenuItem> items, QObject *parent)
     : QObject(parent), root(std::move(items)), qmenu(new QMenu(qobject_cast<QWidget *>(parent))) {
   // The parent widget may delete the menu first when the window goes.
   connect(qmenu, &QObject::destroyed, this, [this] { qmenu = nullptr; });
+  qmenu->setProperty(OwnMenuProperty, true);
+  qmenu->setAccessibleName(QStringLiteral("Menu"));
   addItems(qmenu, root, {});
 }
 
@@ -172,17 +201,26 @@ void PopupMenu::addItems(QMenu *to, const std::vector<MenuItem> &items,
     chain.push_back(&m);
     if (!m.items.empty()) {
       QMenu *sub = to->addMenu(text);
+      sub->setProperty(OwnMenuProperty, true);
+      sub->setAccessibleName(m.caption);
       sub->setEnabled(m.enabled);
       addItems(sub, m.items, chain);
     } else {
-      // The key name goes after a tab: QMenu shows it in the shortcut column. A real
-      // QAction shortcut would fire on its own, beside our dispatch.
-      if (m.shortCut)
-        text += QLatin1Char('\t') + ShortCutText(m.shortCut);
       QAction *a = to->addAction(text);
+      // The key in the menu's shortcut column, and told to screen readers apart from the caption.
+      // Only the dispatch runs it: with the menu closed its actions are out of Qt's reach, and
+      // while it is open the dispatch keeps the keys for the menu itself.
+      if (m.shortCut) {
+        a->setShortcut(keySequenceOf(m.shortCut));
+        a->setShortcutVisibleInContextMenu(true);
+      }
       a->setEnabled(m.enabled);
       // Queued: the handler runs once the menu has closed and its mouse or key event is over.
-      connect(a, &QAction::triggered, this, [chain] { run(chain); }, Qt::QueuedConnection);
+      // A screen reader's press triggers the item with the menu still open: it closes first.
+      connect(a, &QAction::triggered, this, [this, chain] {
+        closeMenu();
+        run(chain);
+      }, Qt::QueuedConnection);
     }
     chain.pop_back();
   }
@@ -201,6 +239,15 @@ void PopupMenu::run(const std::vector<const MenuItem *> &chain) {
       return;
   if (!chain.empty() && chain.back()->onClick)
     chain.back()->onClick();
+}
+
+void PopupMenu::closeMenu() {
+  // From the innermost open sub-menu out.
+  while (QWidget *open = QApplication::activePopupWidget()) {
+    if (!open->property(OwnMenuProperty).toBool())
+      break;
+    open->close();
+  }
 }
 
 void PopupMenu::popup(const QPoint &globalPos) {
@@ -310,8 +357,14 @@ bool ShortcutDispatch::eventFilter(QObject *watched, QEvent *event) {
     if (type != QEvent::MouseButtonRelease)
       return false;
   }
-  if (QApplication::activePopupWidget())
+  if (QWidget *popup = QApplication::activePopupWidget()) {
+    // In the open menu keys are the menu's own, never the shortcuts its items show.
+    if (type == QEvent::ShortcutOverride && popup->property(OwnMenuProperty).toBool()) {
+      event->accept();
+      return true;
+    }
     return false;
+  }
 
   if (type == QEvent::MouseButtonRelease) {
     auto *me = static_cast<QMouseEvent *>(event);

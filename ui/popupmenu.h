@@ -50,6 +50,7 @@ public:
   // The menu as shown (shown items only, shortcut key names in the right column).
   QMenu *menu() const { return qmenu; }
   void popup(const QPoint &globalPos);
+  void closeMenu();
 
   // Attaches the menu to a widget (its "PopupMenu" property) and keeps the toolkit's own
   // context menu off it, so that the right button's press and release reach the widget.
