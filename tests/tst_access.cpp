@@ -461,8 +461,9 @@ void TestAccess::controlsAsRead_data()
 
   QTest::newRow("about box") << "TForm4" << QStringLiteral("dialog 'Informacje', described '%1'").arg(AboutText);
   QTest::newRow("about's knob") << "TForm4/_OK" << "push button 'OK'" + press;
-  QTest::newRow("mail link") << "TForm4/Label1" << QStringLiteral("link '%1'").arg(AboutMailLink) + press;
-  QTest::newRow("web link") << "TForm4/Label2" << QStringLiteral("link '%1'").arg(AboutWebLink) + press;
+  // As a person reads them, and reachable with Tab.
+  QTest::newRow("mail link") << "TForm4/Label1" << "link 'kwillo@example.org', actions [Press, SetFocus]";
+  QTest::newRow("web link") << "TForm4/Label2" << "link 'www.example.org/kwillo', actions [Press, SetFocus]";
 }
 
 // Each control of each window, found where it lies on the screen, as the reader hears it.
