@@ -449,7 +449,9 @@ void TestAccess::controlsAsRead_data()
   QTest::newRow("_LICZNIK") << "TForm1/_LICZNIK" << "label '000001 / 000002', text '000001 / 000002'";
   QTest::newRow("_CLOCK") << "TForm1/_CLOCK" << "label 'HH:MM:SS', text 'HH:MM:SS'";
 
-  QTest::newRow("message") << "TForm2" << QStringLiteral("dialog 'Wiadomość'");
+  QTest::newRow("message") << "TForm2"
+                           << QStringLiteral("dialog 'Wiadomość', described 'Musisz podać jakąś nazwę! "
+                                             "Esc, T lub N – zamknij'");
   QTest::newRow("message's text") << "TForm2/Label1" << QStringLiteral("label 'Musisz podać jakąś nazwę!'");
   QTest::newRow("message's knob") << "TForm2/_OK" << "push button 'OK'" + press;
 

@@ -186,7 +186,8 @@ int MessageDialog::Run(const QString &text)
 void MessageDialog::showEvent(QShowEvent *e)
 {
   SkinDialog::showEvent(e);
-  if (!kind.keysSaid)
+  // A question waits for its answer: screen readers say it at once.
+  if (!kind.yes)
     return;
   QAccessibleEvent alert(this, QAccessible::Alert);
   QAccessible::updateAccessibility(&alert);
@@ -202,6 +203,6 @@ void MessageDialog::keyPressEvent(QKeyEvent *e)
 }
 
 TForm2::TForm2(QWidget *parent)
-    : MessageDialog({{"word_ok", "OK", Ok}, nullptr, true, nullptr}, parent)
+    : MessageDialog({{"word_ok", "OK", Ok}, nullptr, true, "Esc, T lub N – zamknij"}, parent)
 {
 }

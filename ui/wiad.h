@@ -82,7 +82,7 @@ struct MessageDialogKind {
   MessageKnob ok;          // _OK, lower right
   const MessageKnob *yes;  // AnimatedImage1, left of _OK; none in the message dialog
   bool textInFront;        // Label1 in front of the knobs rather than behind them
-  const char *keysSaid;    // told to screen readers after the text, with an alert; or none
+  const char *keysSaid;    // told to screen readers after the text; a question also alerts
 };
 
 // The program's two message dialogs: a skinned 400x100 window, a text over the picture's bar,
