@@ -439,7 +439,8 @@ void TestAccess::controlsAsRead_data()
       {"_ABOUT", "O programie"}, {"_MINI", "Minimalizuj"}, {"_CLOSE", "Zamknij"}};
   for (const auto &[name, spoken] : buttons)
     QTest::newRow(name) << QStringLiteral("TForm1/") + name
-                        << QStringLiteral("push button '%1'").arg(QString::fromUtf8(spoken)) + press;
+                        << QStringLiteral("push button '%1'").arg(QString::fromUtf8(spoken)) +
+                               (name == QLatin1String("_ZAPISZ") ? ", described 'Ctrl+Z lub Ctrl+S'" : "") + press;
   const QString field = QStringLiteral(", actions [SetFocus]");
   QTest::newRow("main window") << "TForm1" << "frame 'Kwillo'";
   QTest::newRow("_SZUKAJ") << "TForm1/_SZUKAJ" << "text 'Szukaj'" + field + ", text 'SZUKAJ'";

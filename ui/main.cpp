@@ -221,6 +221,7 @@ void TForm1::createControls()
       {_TRESC, "Treść"}};
   for (const auto &[w, name] : spoken)
     w->setAccessibleName(QString::fromUtf8(name));
+  _ZAPISZ->setAccessibleDescription(QStringLiteral("Ctrl+Z lub Ctrl+S"));
 
   drag = new SkinDrag(this, {_TLO, _LOGO, _LICZNIK}, &TForm1::_TLOMouseDown, &TForm1::_TLOMouseMove,
                       &TForm1::_TLOMouseUp);
@@ -282,9 +283,11 @@ void TForm1::createPopupMenu()
   c.Pomoc1Click = [this] { Pomoc1Click(); };
   PopupMenu1 = new PopupMenu(PopupMenu1Items(c), this);
   PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-  // About and Minimise have a picture button only; these keys are their keyboard road.
+  // About and Minimise have a picture button only; these keys are their keyboard road. Ctrl+S
+  // saves too, as in every other editor.
   PopupMenu1->setKeyCommands({{0x4070 /* Ctrl+F1 */, [this] { _ABOUTClick(); }},
-                              {0x8078 /* Alt+F9 */, [this] { _MINIClick(); }}});
+                              {0x8078 /* Alt+F9 */, [this] { _MINIClick(); }},
+                              {0x4053 /* Ctrl+S */, [this] { _ZAPISZClick(); }}});
 
   const QList<QWidget *> carriers = {_TLO, _NOWY, Image2, _ZAPISZ, Image8, Image9, Image10, Image11,
                                      Image12, _USUN, _KOPIUJ, _WYTNIJ, _WKLEJ, _LOGO, _ABOUT, _MINI,
