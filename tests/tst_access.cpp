@@ -405,6 +405,26 @@ private slots:
   void registryKnowsProgram();
 
 private:
+  // Listens to the focus events as a screen reader does; true once the program sends them.
+  bool listen(TForm1 &w, FocusHeard &heard)
+  {
+    listening = true;
+    if (!reader.listenToFocus(&heard, SLOT(focused(QDBusMessage)))) {
+      qWarning("%s", qPrintable(reader.lastError));
+      return false;
+    }
+    // The program sends focus events once it has heard that someone listens.
+    return QTest::qWaitFor([&] {
+      (NameField(w)->hasFocus() ? static_cast<QWidget *>(Memo(w)) : NameField(w))->setFocus();
+      return !heard.nodes.isEmpty();
+    }, 10000);
+  }
+  // The name of the object that took the focus last.
+  QString lastName(const FocusHeard &heard)
+  {
+    return heard.nodes.isEmpty() ? QString() : reader.property(heard.nodes.last(), QStringLiteral("Name"));
+  }
+
   Reader reader;
   QString noBus;
   bool listening = false;
@@ -601,17 +621,8 @@ void TestAccess::listTellsItsRowOnFocus()
   TForm1 &w = p.w();
   QVERIFY(p.show());
   FocusHeard heard;
-  listening = true;
-  QVERIFY2(reader.listenToFocus(&heard, SLOT(focused(QDBusMessage))), qPrintable(reader.lastError));
-  // The program sends focus events once it has heard that someone listens.
-  QVERIFY(QTest::qWaitFor([&] {
-    (NameField(w)->hasFocus() ? static_cast<QWidget *>(Memo(w)) : NameField(w))->setFocus();
-    return !heard.nodes.isEmpty();
-  }, 10000));
-
-  const auto lastHeard = [&] {
-    return heard.nodes.isEmpty() ? QString() : reader.property(heard.nodes.last(), QStringLiteral("Name"));
-  };
+  QVERIFY(listen(w, heard));
+  const auto lastHeard = [&] { return lastName(heard); };
   ClickItem(w, QStringLiteral("Beta"));
   SearchField(w)->setFocus();
   QTRY_COMPARE(lastHeard(), QStringLiteral("Szukaj"));
@@ -635,15 +646,8 @@ void TestAccess::menuAsRead()
   TForm1 &w = p.w();
   QVERIFY(p.show());
   FocusHeard heard;
-  listening = true;
-  QVERIFY2(reader.listenToFocus(&heard, SLOT(focused(QDBusMessage))), qPrintable(reader.lastError));
-  QVERIFY(QTest::qWaitFor([&] {
-    (NameField(w)->hasFocus() ? static_cast<QWidget *>(Memo(w)) : NameField(w))->setFocus();
-    return !heard.nodes.isEmpty();
-  }, 10000));
-  const auto lastHeard = [&] {
-    return heard.nodes.isEmpty() ? QString() : reader.property(heard.nodes.last(), QStringLiteral("Name"));
-  };
+  QVERIFY(listen(w, heard));
+  const auto lastHeard = [&] { return lastName(heard); };
 
   QMenu *menu = Menu(w)->menu();
   Press(SearchField(w), Qt::Key_F10, Qt::ShiftModifier);
