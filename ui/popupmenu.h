@@ -47,7 +47,7 @@ public:
   // Runs the chain: each item must be enabled; the last one's handler runs.
   static void run(const std::vector<const MenuItem *> &chain);
 
-  // The menu as shown (shown items only, shortcut key names in the right column).
+  // The menu as shown (shown items only, each shortcut in the right column as its action's).
   QMenu *menu() const { return qmenu; }
   void popup(const QPoint &globalPos);
   void closeMenu();
@@ -84,7 +84,7 @@ std::vector<MenuItem> PopupMenu1Items(const MainCommands &c);
 
 // The ShortCut number of a key event, or 0 for a key that has no virtual-key code here.
 int ShortCutOf(const QKeyEvent *e);
-// Key name for the menu's shortcut column ("F5", "Ctrl+N").
+// A shortcut's key name as the help page writes it ("F5", "Ctrl+N").
 QString ShortCutText(int shortCut);
 
 class ShortcutDispatch : public QObject {

@@ -70,8 +70,7 @@ void LinkArea::paintEvent(QPaintEvent *e)
   if (!framed)
     return;
   QPainter painter(this);
-  QPen pen(Qt::black, 1, Qt::DotLine);
-  painter.setPen(pen);
+  painter.setPen(QPen(Qt::black, 1, Qt::DotLine));
   painter.drawRect(rect().adjusted(0, 0, -1, -1));
 }
 
