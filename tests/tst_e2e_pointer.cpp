@@ -114,7 +114,7 @@ void TestE2ePointer::shortcutsAfterADoubleClickedFile()
   const Key keys[] = {
       {"F8", [&] { return w.playRequested() ? QStringLiteral("playing") : QStringLiteral("stopped"); }},
       {"F7", [&] { return w.playRequested() ? QStringLiteral("playing") : QStringLiteral("stopped"); }},
-      {"ctrl+u", [&] { return dialogs.asked.value(1); }},
+      {"ctrl+u", [&] { return dialogs.asked.value(1) + QStringLiteral(", name '%1'").arg(NameField(w)->text()); }},
       {"ctrl+a", [&] { return QStringLiteral("memo selection '%1'").arg(Memo(w)->textCursor().selectedText()); }},
       {"F1", [&] { return desktop.files.join(", "); }},
       {"ctrl+n", [&] { return QStringLiteral("name '%1'").arg(NameField(w)->text()); }},
@@ -127,7 +127,7 @@ void TestE2ePointer::shortcutsAfterADoubleClickedFile()
     seen << QStringLiteral("%1: %2").arg(QLatin1String(key.typed), key.effect());
   }
   QCOMPARE(seen, (QStringList{"F8: stopped", "F7: playing",
-                              "ctrl+u: question: Skasować \"Alfa\"?",
+                              "ctrl+u: question: Skasować \"Alfa\"?, name 'Alfa'",
                               "ctrl+a: memo selection 'a1\u2029'", "F1: pomoc.htm", "ctrl+n: name 'Nienazwany'"}));
 }
 

@@ -98,6 +98,7 @@ private slots:
   void links();
   void linksFromTheKeyboard_data();
   void linksFromTheKeyboard();
+  void linkFocusEndsWithTheShowing();
   void linksAsSpoken_data();
   void linksAsSpoken();
   void linksMatchThePicture();
@@ -303,6 +304,30 @@ void TestInfo::linksFromTheKeyboard()
       box.done(SkinDialog::Closed);
   });
   QCOMPARE(seen, after);
+}
+
+// A link left with the focus holds it no more at the next showing: Enter there opens nothing.
+void TestInfo::linkFocusEndsWithTheShowing()
+{
+  UrlCatcher desktop;
+  TForm4 box;
+  const auto type = [&](Qt::Key k) { QTest::sendKeyEvent(QTest::Click, box.windowHandle(), k, e2e::KeyText(k, {}), {}); };
+  runWith(box, [&] {
+    if (QTest::qWaitForWindowActive(&box)) {
+      type(Qt::Key_Tab);
+      type(Qt::Key_Escape);
+    }
+  });
+  QWidget *focusAgain = nullptr;
+  runWith(box, [&] {
+    if (QTest::qWaitForWindowActive(&box)) {
+      focusAgain = QApplication::focusWidget();
+      type(Qt::Key_Return);
+    }
+    box.done(SkinDialog::Closed);
+  });
+  QCOMPARE(focusAgain, &box);
+  QCOMPARE(desktop.urls, QList<QUrl>{});
 }
 
 void TestInfo::linksAsSpoken_data()
