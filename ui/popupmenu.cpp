@@ -207,7 +207,8 @@ void PopupMenu::addItems(QMenu *to, const std::vector<MenuItem> &items,
       addItems(sub, m.items, chain);
     } else {
       QAction *a = to->addAction(text);
-      // The key in the menu's shortcut column, and told to screen readers apart from the caption.
+      // The key in the menu's shortcut column, kept out of the caption that screen readers read
+      // as the item's name.
       // Only the dispatch runs it: with the menu closed its actions are out of Qt's reach, and
       // while it is open the dispatch keeps the keys for the menu itself.
       if (m.shortCut) {
