@@ -58,11 +58,21 @@ bool doubleClickFile(QFileDialog *dialog, const QString &name)
   if (!listed)
     return false;
   view->scrollTo(row);
-
+  // The row laid out where it will be clicked, and the dialog in the screen's top left corner,
+  // where it was moved: the window manager moves it a moment later, its frame or its inside.
+  const bool placed = QTest::qWaitFor([&] {
+    return view->indexAt(view->visualRect(row).center()) == row &&
+           QRect(0, 0, 40, 40).contains(dialog->geometry().topLeft());
+  }, Patience);
+  if (!placed)
+    return false;
   const QPoint at = view->viewport()->mapToGlobal(view->visualRect(row).center());
   // A hand's double-click: the second press held a moment, and the dialog gone before its release.
-  return xdotool({"mousemove", QString::number(at.x()), QString::number(at.y()), "sleep", "0.2", "click", "1",
-                  "sleep", "0.05", "mousedown", "1", "sleep", "0.15", "mouseup", "1", "sleep", "0.2"});
+  if (!xdotool({"mousemove", QString::number(at.x()), QString::number(at.y()), "sleep", "0.2", "click", "1",
+                "sleep", "0.05", "mousedown", "1", "sleep", "0.15", "mouseup", "1"}))
+    return false;
+  // The X server's events may come after xdotool has ended.
+  return QTest::qWaitFor([dialog] { return !dialog->isVisible(); }, Patience);
 }
 
 }  // namespace
@@ -80,7 +90,9 @@ void TestE2ePointer::shortcutsAfterADoubleClickedFile()
   TForm1 &w = p.w();
   QVERIFY(p.show());
   const QSize screen = w.screen()->geometry().size();
-  w.move(screen.width() - w.width(), screen.height() - w.height());
+  const QPoint corner(screen.width() - w.width(), screen.height() - w.height());
+  w.move(corner);
+  QTRY_COMPARE_WITH_TIMEOUT(w.pos(), corner, Patience);
   const QString mp3 = QDir(p.dirPath()).filePath(QStringLiteral("muzyka.mp3"));
   {
     QFile f(mp3);
@@ -110,25 +122,29 @@ void TestE2ePointer::shortcutsAfterADoubleClickedFile()
   struct Key {
     const char *typed;  // as xdotool names it
     std::function<QString()> effect;
+    QString expected;
   };
+  const auto playing = [&] { return w.playRequested() ? QStringLiteral("playing") : QStringLiteral("stopped"); };
   const Key keys[] = {
-      {"F8", [&] { return w.playRequested() ? QStringLiteral("playing") : QStringLiteral("stopped"); }},
-      {"F7", [&] { return w.playRequested() ? QStringLiteral("playing") : QStringLiteral("stopped"); }},
-      {"ctrl+u", [&] { return dialogs.asked.value(1) + QStringLiteral(", name '%1'").arg(NameField(w)->text()); }},
-      {"ctrl+a", [&] { return QStringLiteral("memo selection '%1'").arg(Memo(w)->textCursor().selectedText()); }},
-      {"F1", [&] { return desktop.files.join(", "); }},
-      {"ctrl+n", [&] { return QStringLiteral("name '%1'").arg(NameField(w)->text()); }},
+      {"F8", playing, "stopped"},
+      {"F7", playing, "playing"},
+      {"ctrl+u",
+       [&] {
+         return dialogs.asked.value(1) + QStringLiteral(", name '%1'").arg(NameField(w)->text()) +
+                (QApplication::activeModalWidget() ? QStringLiteral(", still open") : QString());
+       },
+       QStringLiteral("question: Skasować \"Alfa\"?, name 'Alfa'")},
+      {"ctrl+a", [&] { return QStringLiteral("memo selection '%1'").arg(Memo(w)->textCursor().selectedText()); },
+       "memo selection 'a1\u2029'"},
+      {"F1", [&] { return desktop.files.join(", "); }, "pomoc.htm"},
+      {"ctrl+n", [&] { return QStringLiteral("name '%1'").arg(NameField(w)->text()); }, "name 'Nienazwany'"},
   };
-  QStringList seen;
   for (const Key &key : keys) {
     NameField(w)->setFocus(Qt::OtherFocusReason);
     QVERIFY(xdotool({"key", QLatin1String(key.typed)}));
-    // What a key runs, it runs before xdotool is done; a question is answered by then too.
-    seen << QStringLiteral("%1: %2").arg(QLatin1String(key.typed), key.effect());
+    // Each changes what the one before left; the key's events may come after xdotool has ended.
+    QTRY_COMPARE_WITH_TIMEOUT(key.effect(), key.expected, Patience);
   }
-  QCOMPARE(seen, (QStringList{"F8: stopped", "F7: playing",
-                              "ctrl+u: question: Skasować \"Alfa\"?, name 'Alfa'",
-                              "ctrl+a: memo selection 'a1\u2029'", "F1: pomoc.htm", "ctrl+n: name 'Nienazwany'"}));
 }
 
 QTEST_MAIN(TestE2ePointer)
