@@ -3,6 +3,7 @@
 #include "bytebuffer.h"
 #include "cp1250.h"
 #include "datafile.h"
+#include "entryfind.h"
 #include "entryrecord.h"
 #include "listorder.h"
 
@@ -100,90 +101,32 @@ QByteArrayView nameOf(QByteArrayView record)
   return mark ? record.first(static_cast<const char *>(mark) - record.data()) : record;
 }
 
-// The lower-cased text found in bytes whatever their letter case. Where the text's first and last
-// letters each have two forms at the most (as all letters have), places whose first and last
-// bytes fit are looked for 16 at a time; otherwise, and for what is left at the end, a
-// Boyer-Moore-Horspool search over the lower-cased bytes.
-class FoldedSearch {
-public:
-  explicit FoldedSearch(QByteArrayView text) : needle(LowerCp1250(text))
-  {
-    for (int b = 0; b < 256; ++b)
-      lower[size_t(b)] = uchar(LowerCp1250(char(b)));
-    const size_t m = size_t(needle.size());
-    shift.fill(m);
-    for (size_t i = 0; i + 1 < m; ++i)
-      for (int b = 0; b < 256; ++b)
-        if (lower[size_t(b)] == uchar(needle[qsizetype(i)]))
-          shift[size_t(b)] = m - 1 - i;
-#ifdef KWILLO_SSE2
-    wide = m > 0 && formsOf(needle.front(), first) && formsOf(needle.back(), last);
-#endif
-  }
-
-  // The first place in [from, end) where the text stands, or `end`.
-  const char *find(const char *from, const char *end) const
-  {
-    const qsizetype m = needle.size();
-    if (m == 0)
-      return from;
-    const char *p = from;
-#ifdef KWILLO_SSE2
-    if (wide) {
-      for (; end - p >= 16 + m - 1; p += 16) {
-        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + m - 1));
-        const __m128i fits = _mm_and_si128(_mm_or_si128(_mm_cmpeq_epi8(a, first[0]), _mm_cmpeq_epi8(a, first[1])),
-                                           _mm_or_si128(_mm_cmpeq_epi8(b, last[0]), _mm_cmpeq_epi8(b, last[1])));
-        for (unsigned mask = unsigned(_mm_movemask_epi8(fits)); mask != 0; mask &= mask - 1) {
-          const char *at = p + std::countr_zero(mask);
-          if (matchesAt(at))
-            return at;
-        }
-      }
-    }
-#endif
-    const uchar lastByte = uchar(needle[m - 1]);
-    for (; end - p >= m; p += shift[uchar(p[m - 1])]) {
-      if (lower[uchar(p[m - 1])] == lastByte && matchesAt(p))
-        return p;
-    }
-    return end;
-  }
-  qsizetype size() const { return needle.size(); }
-
-private:
-  bool matchesAt(const char *p) const
-  {
-    for (qsizetype i = 0; i < needle.size(); ++i)
-      if (lower[uchar(p[i])] != uchar(needle[i]))
-        return false;
-    return true;
-  }
-
-#ifdef KWILLO_SSE2
-  // The bytes whose lower case is `c`, as two patterns (the same twice for one); false for more.
-  bool formsOf(char c, __m128i (&forms)[2]) const
-  {
-    QByteArray bytes;
-    for (int b = 0; b < 256; ++b)
-      if (lower[size_t(b)] == uchar(c))
-        bytes.append(char(b));
-    if (bytes.isEmpty() || bytes.size() > 2)
-      return false;
-    forms[0] = _mm_set1_epi8(bytes.front());
-    forms[1] = _mm_set1_epi8(bytes.back());
-    return true;
-  }
-
-  bool wide = false;
-  __m128i first[2];
-  __m128i last[2];
-#endif
-  QByteArray needle;
-  std::array<uchar, 256> lower;
-  std::array<size_t, 256> shift;
-};
+// The names that differ from `name` only in letter case or Polish marks, in the list's order:
+// what the user may have meant.
+void tellNamesLike(const QString &path, const QByteArray &name)
+{
+  const auto folded = [](QByteArrayView text) { return LowerCp1250(FoldPolishMarks(text)); };
+  const QByteArray wanted = folded(name);
+  QList<QByteArray> like;
+  ScanDataFile(path, false, [&](int, const char *begin, const char *end) {
+    return ForEachDataLine(begin, end, [&](const char *start, const char *stop) {
+      const QByteArrayView found = nameOf(QByteArrayView(start, stop - start));
+      if (found.size() == wanted.size() && folded(found) == wanted)
+        like.append(found.toByteArray());
+      return true;
+    });
+  });
+  if (like.isEmpty())
+    return;
+  std::stable_sort(like.begin(), like.end(), [](const QByteArray &a, const QByteArray &b) {
+    return CollationCompare(a, b) < 0;
+  });
+  like.erase(std::unique(like.begin(), like.end()), like.end());
+  QStringList quoted;
+  for (const QByteArray &n : std::as_const(like))
+    quoted.append(QStringLiteral("„%1”").arg(Cp1250ToUnicode(n)));
+  Tell(QStringLiteral("Czy chodziło o: %1?").arg(quoted.join(QStringLiteral(", "))));
+}
 
 }  // namespace
 
@@ -332,6 +275,8 @@ Exit ShowEntry(const QString &path, const QByteArray &name)
   const int part = has[0] ? 0 : has[1] && scan.secondPartCounts ? 1 : -1;
   if (part < 0) {
     TellNoSuchEntry(name);
+    if (scan.status != DataScan::Missing)
+      tellNamesLike(path, name);
     return Refused;
   }
   Output out;
@@ -340,47 +285,45 @@ Exit ShowEntry(const QString &path, const QByteArray &name)
   return out.finish() ? problem : Refused;
 }
 
-Exit FindText(const QString &path, const QByteArray &text)
+Exit FindText(const QString &path, const QByteArray &text, FindRules rules)
 {
-  // No line holds a line end.
-  if (text.contains('\r') || text.contains('\n'))
+  const EntryFinder finder(text, rules);
+  if (finder.findsNothing())
     return Refused;
-  const FoldedSearch search(text);
-  // The first part's lines go out as they are found; the second part's wait in memory for the
-  // first part to end (for a text that most entries hold, about as much as that part's text).
-  Output out;
-  Utf8Lines later;
-  bool any[2] = {false, false};
-  QList<QByteArrayView> hits[2];
-  // Found anywhere in a record, the text counts only within its name or one body line (as
-  // EntryBodyLines has them: each ended by a mark). The record is searched once, on from the
-  // end of each line that holds it.
-  const auto showMatches = [&](int part, QByteArrayView record, auto &sink) {
-    const char *const begin = record.begin();
-    const char *const end = record.end();
-    const char *const nameEnd = FirstOf(begin, end, EntryMark);
-    bool inName = false;
-    hits[part].clear();
-    for (const char *at = begin; (at = search.find(at, end)) != end;) {
-      const char *const lineEnd = FirstOf(at, end, EntryMark);
-      if (at >= nameEnd && lineEnd == end)  // after the last mark: no line
-        break;
-      if (at + search.size() > lineEnd) {  // across a mark
-        ++at;
-        continue;
-      }
-      if (at < nameEnd)
-        inName = true;
-      else
-        hits[part].append(QByteArrayView(lastOf(nameEnd, at, EntryMark), lineEnd));
-      at = lineEnd;
-    }
-    if (!inName && hits[part].isEmpty())
+  // Every record that matches holds this word: only around its places are records looked at.
+  const FoldedSearch &search = finder.longestWord();
+  // Each part gathers its entries found, in UTF-8, with the collation head of each name; then
+  // they go out in the list's order, sorted as list sorts (entries of one name in file order).
+  struct Place {
+    qsizetype begin, nameEnd, end;  // in the part's text
+  };
+  Utf8Lines found[2];
+  LargeVector<quint64> heads[2];
+  QList<Place> places[2];
+  QList<QByteArrayView> lines[2];
+  const auto showMatches = [&](int part, QByteArrayView record) {
+    // With one word, a place found is the match; several must all be there first.
+    if (finder.wordCount() > 1 && !finder.matches(record))
       return;
-    any[part] = true;
-    sink.line(QByteArrayView(begin, nameEnd));
-    for (const QByteArrayView line : std::as_const(hits[part]))
+    bool any = false;
+    lines[part].clear();
+    finder.forEachPlace(record, [&](const EntryFinder::Place &at) {
+      any = true;
+      if (!at.inName)
+        lines[part].append(at.line);
+    });
+    if (!any)
+      return;
+    const QByteArrayView name = nameOf(record);
+    Utf8Lines &sink = found[part];
+    Place place{sink.size(), 0, 0};
+    sink.line(name);
+    place.nameEnd = sink.size();
+    for (const QByteArrayView line : std::as_const(lines[part]))
       sink.line(line, "\t");
+    place.end = sink.size();
+    heads[part].push_back(CollationHead(name));
+    places[part].append(place);
   };
   const DataScan scan = ScanDataFile(path, true, [&](int part, const char *begin, const char *end) {
     // The record of each place found: from the line end before it (the block begins at a line's
@@ -388,19 +331,38 @@ Exit FindText(const QString &path, const QByteArray &text)
     for (const char *at = begin; (at = search.find(at, end)) != end;) {
       const char *start = std::max(lastOf(begin, at, '\n'), lastOf(begin, at, '\r'));
       const char *stop = std::min(FirstOf(at, end, '\n'), FirstOf(at, end, '\r'));
-      const QByteArrayView record(start, stop - start);
-      if (part == 0)
-        showMatches(part, record, out);
-      else
-        showMatches(part, record, later);
+      showMatches(part, QByteArrayView(start, stop - start));
       at = stop;
     }
     return true;
   });
   const Exit problem = TellScanProblem(scan, path, false);
-  if (scan.secondPartCounts)
-    out.write(later.view());
+  if (!scan.secondPartCounts) {
+    heads[1].clear();
+    places[1].clear();
+  }
+  // The entries numbered in file order: the first part's, then the second's.
+  const qsizetype firstCount = places[0].size();
+  const auto piece = [&](quint64 n, bool nameOnly) {
+    const int part = n >= quint64(firstCount);
+    const Place &p = places[part][qsizetype(n) - part * firstCount];
+    return QByteArrayView(found[part].view().data() + p.begin, (nameOnly ? p.nameEnd - 1 : p.end) - p.begin);
+  };
+  // Only names whose heads agree are compared whole: taken back from UTF-8.
+  const auto name = [&](quint64 n, QVarLengthArray<char, 256> &bytes) {
+    const QByteArrayView utf8 = piece(n, true);
+    bytes.resize(utf8.size());
+    return QByteArrayView(bytes.data(), WriteCp1250(bytes.data(), utf8) - bytes.data());
+  };
+  const UnsetLargeVector<quint64> order =
+      ListOrder(std::move(heads[0]), std::move(heads[1]), [&](quint32 a, quint32 b) {
+        QVarLengthArray<char, 256> x, y;
+        return CollationCompare(name(a, x), name(b, y));
+      });
+  PieceWriter out;
+  for (const quint64 n : order)
+    out.add(piece(n, false));
   if (!out.finish())
     return Refused;
-  return any[0] || (scan.secondPartCounts && any[1]) ? problem : Refused;
+  return order.empty() ? Refused : problem;
 }

@@ -6,7 +6,9 @@
 // It runs on Xvfb with a private accessibility bus (with-a11y.sh) and skips where there is none.
 
 #include "e2e_fixture.h"
+#include "findwindow.h"
 #include "info.h"
+#include "wersje.h"
 
 #include <QAccessible>
 #include <QDBusArgument>
@@ -280,7 +282,7 @@ private:
 QWidget *control(const QString &name)
 {
   const QStringList parts = name.split(QLatin1Char('/'));
-  QWidget *const windows[] = {Form1, Form2, Form3, Form4};
+  QWidget *const windows[] = {Form1, Form2, Form3, Form4, Form5};
   for (QWidget *window : windows) {
     if (window && window->metaObject()->className() == parts.front())
       return parts.size() == 1 ? window : window->findChild<QWidget *>(parts.back());
@@ -364,6 +366,9 @@ void withWindowUp(const QString &window, const std::function<void()> &whileOpen)
     ShowMessageBox(QStringLiteral("Musisz podać jakąś nazwę!"));
   else if (dialog == Form3)
     AskYesNo(QStringLiteral("Skasować \"Alfa\"?"));
+  else if (dialog == Form5)
+    Form5->Run(QStringLiteral("Wcześniejsze wersje i usunięte wpisy"),
+               {{QStringLiteral("2027-01-02 10:00:00  zmieniony: a0"), QStringLiteral("Alfa"), {QStringLiteral("a0")}}});
   else
     Form4->Run();
 }
@@ -403,6 +408,7 @@ private slots:
   void listTellsItsRowOnFocus();
   void menuAsRead();
   void registryKnowsProgram();
+  void findWindowAsRead();
 
 private:
   // Listens to the focus events as a screen reader does; true once the program sends them.
@@ -487,6 +493,13 @@ void TestAccess::controlsAsRead_data()
   // As a person reads them, and reachable with Tab.
   QTest::newRow("mail link") << "TForm4/Label1" << "link 'kwillo@example.org', actions [Press, SetFocus]";
   QTest::newRow("web link") << "TForm4/Label2" << "link 'www.example.org/kwillo', actions [Press, SetFocus]";
+
+  QTest::newRow("history") << "TForm5"
+                           << QStringLiteral("dialog 'Wcześniejsze wersje', described 'Wcześniejsze wersje i "
+                                             "usunięte wpisy. Strzałki – wybór, Enter – wstaw, Esc – zamknij'");
+  QTest::newRow("history's list") << "TForm5/Lista" << QStringLiteral("list 'Wcześniejsze wersje'");
+  QTest::newRow("history's choose") << "TForm5/_OK" << "push button 'Wstaw wybraną wersję'" + press;
+  QTest::newRow("history's close") << "TForm5/_NIE" << "push button 'Zamknij'" + press;
 }
 
 // Each control of each window, found where it lies on the screen, as the reader hears it.
@@ -740,6 +753,51 @@ void TestAccess::registryKnowsProgram()
   QVERIFY(std::any_of(listed.cbegin(), listed.cend(),
                       [&](const Node &n) { return n.service == app.service && n.path == app.path; }));
   QCOMPARE(reader.property(app, QStringLiteral("Name")), QCoreApplication::applicationName());
+}
+
+
+// The find window as a screen reader hears it: the field, the box, the count, the hits (each
+// row "name: line") and the knobs.
+void TestAccess::findWindowAsRead()
+{
+  Program p(TwoEntries);
+  QVERIFY(p.show());
+  PressInFocus(Qt::Key_F, Qt::ControlModifier);
+  QVERIFY(QTest::qWaitForWindowExposed(FindForm));
+  Type(FindForm->findChild<QLineEdit *>(QStringLiteral("_TEKST")), QStringLiteral("1"));
+  QTRY_VERIFY_WITH_TIMEOUT(!FindForm->searching(), Patience);
+  const Node app = reader.application();
+  QVERIFY2(!app.path.isEmpty(), qPrintable(reader.lastError));
+  const QList<Node> tree = reader.tree(app);
+
+  // Its controls one level below it, the pictures (no name) left out; then the list's rows.
+  QString why;
+  const Node window = nodeOf(tree, FindForm, &why);
+  QVERIFY2(why.isEmpty(), qPrintable(why));
+  const Node list = nodeOf(tree, FindForm->findChild<QWidget *>(QStringLiteral("_WYNIKI")), &why);
+  QStringList heard{reader.seen(window)};
+  for (const Node &node : tree)
+    if (node.depth == 2 && window.extents.contains(node.extents) && node.path != window.path &&
+        !reader.property(node, QStringLiteral("Name")).isEmpty())
+      heard << reader.seen(node);
+  for (const Node &node : tree)
+    if (node.depth == list.depth + 1 && list.extents.contains(node.extents.center()) &&
+        !reader.property(node, QStringLiteral("Name")).isEmpty())
+      heard << reader.property(node, QStringLiteral("Name"));
+  QVERIFY2(reader.lastError.isEmpty(), qPrintable(std::exchange(reader.lastError, {})));
+  const QString field = QStringLiteral(", actions [SetFocus]");
+  QCOMPARE(heard, (QStringList{
+                      QStringLiteral("dialog 'Znajdź'"),
+                      QStringLiteral("text 'Szukany tekst', described 'Wpisy, których nazwa albo wiersz treści "
+                                     "zawiera tekst; kilka słów: każde z nich'") + field + ", text '1'",
+                      "check box 'bez ogonków', actions [Toggle, SetFocus]",
+                      "label 'Znalezione wpisy: 2'",
+                      "list 'Znalezione wpisy'" + field,
+                      QStringLiteral("push button 'Pokaż wpis', actions [Press]"),
+                      "push button 'Zamknij', actions [Press]",
+                      "Alfa: a1",
+                      "Beta: b1",
+                  }));
 }
 
 QTEST_MAIN(TestAccess)

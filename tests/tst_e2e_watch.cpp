@@ -16,12 +16,8 @@ const QByteArray Beta = "beta" MARK "b1" MARK "\r\n";
 const QByteArray Gamma = "gamma" MARK "g1" MARK "\r\n";
 const QByteArray Three = Alfa + Beta + Gamma;
 
-const QString ChangedUnderEdit = QStringLiteral("error: Kwillo: Plik danych %1 został zmieniony przez inny program, "
-                                                "a tekst w oknie ma niezapisane zmiany");
 const QString ChangedUnreadable = QStringLiteral("error: Kwillo: Plik danych %1 został zmieniony przez inny "
                                                  "program, ale nie da się go wczytać");
-const QString SaveRefused = QStringLiteral("error: Kwillo: Plik danych %1 został zmieniony przez inny program. "
-                                           "Zmian nie zapisano");
 
 // What another program does to the data file, in a process of its own.
 enum Change { CliAdd, CliDelete, RenameOnto, WriteInPlace, Remove, FolderInPlace };
@@ -88,7 +84,8 @@ private slots:
   void reloads();
   void keepsWhatIsShown_data();
   void keepsWhatIsShown();
-  void unsavedTextToldThenReloadedWhenGivenUp();
+  void unsavedTextKeptWhileTheFileIsRead();
+  void sameEntryChangedElsewhereIsTold();
   void ownSaveIsNoChange();
 };
 
@@ -188,54 +185,71 @@ void TestE2eWatch::keepsWhatIsShown()
   else
     QCOMPARE(p.fileBytes(), afterSave);
   if (told)
-    QVERIFY2(dialogs.asked.last().startsWith(SaveRefused.arg(p.filePath())), qPrintable(dialogs.asked.join('|')));
+    QVERIFY2(dialogs.asked.last().startsWith(ChangedUnreadable.arg(p.filePath())), qPrintable(dialogs.asked.join('|')));
 }
 
-// Told at once and once only; the save still refused and the text untouched; once the user
-// gives the text up, the file is read.
-void TestE2eWatch::unsavedTextToldThenReloadedWhenGivenUp()
+// Read again under unsaved text, nothing told: the list shows the other program's entries, the
+// name field and the memo keep the text, and a save writes it beside them.
+void TestE2eWatch::unsavedTextKeptWhileTheFileIsRead()
 {
   Program p(Three);
   TForm1 &w = p.w();
   QVERIFY(p.show());
   ClickItem(w, QStringLiteral("beta"));
   typeAtMemoStart(w, QStringLiteral("moje "));
-  QSignalSpy followed(watchOf(w), &DataFileWatch::followed);
-  Dialogs dialogs({Dialogs::TypeT});
+  Dialogs dialogs;
 
   QVERIFY(change(p, CliAdd, "delta"));
-  QTRY_COMPARE_WITH_TIMEOUT(dialogs.asked.size(), 1, Patience);
-  QVERIFY2(dialogs.asked.front().startsWith(ChangedUnderEdit.arg(p.filePath())), qPrintable(dialogs.asked.front()));
-  QTRY_VERIFY_WITH_TIMEOUT(!followed.isEmpty(), Patience);  // the box closed
-  const QByteArray written = p.fileBytes();
-  // A second change brings no second box.
+  QTRY_COMPARE_WITH_TIMEOUT(ListNames(w), (QStringList{"alfa", "beta", "delta", "gamma"}), Patience);
   QVERIFY(change(p, CliAdd, "epsilon"));
-  const qsizetype looks = followed.size();
-  QTRY_VERIFY_WITH_TIMEOUT(followed.size() > looks, Patience);
-  QCOMPARE(dialogs.asked.size(), 1);
-  QCOMPARE(ListNames(w), (QStringList{"alfa", "beta", "gamma"}));
+  QTRY_COMPARE_WITH_TIMEOUT(ListNames(w), (QStringList{"alfa", "beta", "delta", "epsilon", "gamma"}), Patience);
+  QCOMPARE(SelectedName(w), QStringLiteral("beta"));
+  QCOMPARE(NameField(w)->text(), QStringLiteral("beta"));
   QCOMPARE(Memo(w)->toPlainText(), QStringLiteral("moje b1\n"));
+  QVERIFY(Store(w)->TextModified());
 
   Press(SearchField(w), Qt::Key_Z, Qt::ControlModifier);
-  QCOMPARE(dialogs.asked.size(), 2);
-  QVERIFY2(dialogs.asked.last().startsWith(SaveRefused.arg(p.filePath())), qPrintable(dialogs.asked.last()));
-  QVERIFY(p.fileBytes() != written);  // the second change's, not the window's
-  QVERIFY(!p.fileBytes().contains("moje"));
+  QCOMPARE(dialogs.asked, QStringList{});
+  const QByteArray file = p.fileBytes();
+  QVERIFY(file.contains("delta" MARK) && file.contains("epsilon" MARK));
+  QVERIFY(file.endsWith("beta" MARK "moje b1" MARK "\r\n"));
+  QCOMPARE(SelectedName(w), QStringLiteral("beta"));
   QCOMPARE(Memo(w)->toPlainText(), QStringLiteral("moje b1\n"));
 
-  // Another entry shown, the text given up: the file is read, and nothing more is told.
-  ClickItem(w, QStringLiteral("alfa"));
-  QCOMPARE(dialogs.asked.size(), 3);
-  QCOMPARE(dialogs.asked.last(), QStringLiteral("question: ") + Discard);
-  QTRY_COMPARE_WITH_TIMEOUT(ListNames(w), (QStringList{"alfa", "beta", "delta", "epsilon", "gamma"}), Patience);
-  QCOMPARE(SelectedName(w), QStringLiteral("alfa"));
-  QCOMPARE(Memo(w)->toPlainText(), QStringLiteral("a1\n"));
-  QCOMPARE(dialogs.asked.size(), 3);
   ClickItem(w, QStringLiteral("delta"));
   typeAtMemoStart(w, QStringLiteral("x"));
   Press(SearchField(w), Qt::Key_Z, Qt::ControlModifier);
-  QCOMPARE(dialogs.asked.size(), 3);
+  QCOMPARE(dialogs.asked, QStringList{});
   QVERIFY(p.fileBytes().endsWith("delta" MARK "xnowy" MARK "\r\n"));
+}
+
+// kwillo-cli replaced the entry being edited: the window's save says so in its message dialog,
+// writes nothing and keeps the text; saved again, the text replaces kwillo-cli's.
+void TestE2eWatch::sameEntryChangedElsewhereIsTold()
+{
+  Program p(Three);
+  TForm1 &w = p.w();
+  QVERIFY(p.show());
+  ClickItem(w, QStringLiteral("beta"));
+  typeAtMemoStart(w, QStringLiteral("moje "));
+  Dialogs dialogs;
+  QVERIFY(otherProgram(QStringLiteral(KWILLO_CLI),
+                       {QStringLiteral("--file"), p.filePath(), QStringLiteral("add"), QStringLiteral("--replace"),
+                        QStringLiteral("beta")},
+                       "obcy\n"));
+  const QByteArray theirs = Alfa + Gamma + "beta" MARK "obcy" MARK "\r\n";
+  QTRY_COMPARE_WITH_TIMEOUT(Store(w)->Tipsy().toList().join("\r\n") + "\r\n", theirs, Patience);
+
+  Press(SearchField(w), Qt::Key_Z, Qt::ControlModifier);
+  QCOMPARE(dialogs.asked.size(), 1);
+  QVERIFY2(dialogs.asked.front().startsWith(QStringLiteral("message: Wpis „beta” został w tym czasie zmieniony")),
+           qPrintable(dialogs.asked.front()));
+  QCOMPARE(p.fileBytes(), theirs);
+  QCOMPARE(Memo(w)->toPlainText(), QStringLiteral("moje b1\n"));
+
+  Press(SearchField(w), Qt::Key_Z, Qt::ControlModifier);
+  QCOMPARE(dialogs.asked.size(), 1);
+  QCOMPARE(p.fileBytes(), Alfa + Gamma + "beta" MARK "moje b1" MARK "\r\n");
 }
 
 // The window's own save changes the file as the store knows it: nothing is read, nothing told.
