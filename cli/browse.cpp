@@ -82,24 +82,6 @@ const char *lastOf(const char *begin, const char *before, char c)
 #endif
 }
 
-QByteArrayView nameOf(QByteArrayView record)
-{
-#ifdef KWILLO_SSE2
-  // Most names are short: the mark after one is looked for in the first 32 bytes without a call.
-  if (record.size() >= 32) {
-    const __m128i mark = _mm_set1_epi8(EntryMark);
-    const auto marks = [&](int at) {
-      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(record.data() + at));
-      return unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, mark)));
-    };
-    if (const unsigned found = marks(0) | marks(16) << 16)
-      return record.first(std::countr_zero(found));
-  }
-#endif
-  const void *mark = record.isEmpty() ? nullptr : std::memchr(record.data(), EntryMark, size_t(record.size()));
-  return mark ? record.first(static_cast<const char *>(mark) - record.data()) : record;
-}
-
 // The lower-cased text found in bytes whatever their letter case. Where the text's first and last
 // letters each have two forms at the most (as all letters have), places whose first and last
 // bytes fit are looked for 16 at a time; otherwise, and for what is left at the end, a
@@ -222,7 +204,7 @@ Exit ListNames(const QString &path, const QByteArray *prefix)
       // As many lines as the window reads at the most: each costs memory here too.
       if (++p.lineCount > MaxDataFileLines)
         return false;
-      const QByteArrayView name = nameOf(QByteArrayView(start, stop - start));
+      const QByteArrayView name = EntryNameView(QByteArrayView(start, stop - start));
       if (prefix && !beginsWithPrefix(start, size_t(name.size())))
         return true;
       p.heads.push_back(CollationHead(name));

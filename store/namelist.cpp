@@ -26,9 +26,7 @@ QVariant NameList::data(const QModelIndex &index, int role) const
 
 QByteArrayView NameList::nameIn(const RecordList &records, Slot slot)
 {
-  const QByteArrayView record = records.view(slot);
-  const void *mark = record.isEmpty() ? nullptr : std::memchr(record.data(), EntryMark, size_t(record.size()));
-  return mark ? record.first(static_cast<const char *>(mark) - record.data()) : record;
+  return EntryNameView(records.view(slot));
 }
 
 QByteArrayView NameList::nameView(int row) const

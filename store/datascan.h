@@ -1,8 +1,9 @@
 #pragma once
-// The data file read in pieces, for the commands that only look at it: nothing keeps a copy of
-// the whole file, and a large one is read in two halves at once. The lines are the store's: a
-// line ends at CR LF, at a CR alone or at an LF alone, the last one counts without an end, and
-// the data ends at the first NUL.
+// The data file's lines: where a line ends, and the file read in pieces for those that only look
+// at it (kwillo-cli's list, show and find): nothing keeps a copy of the whole file, and a large
+// one is read in two halves at once. A line ends at CR LF, at a CR alone or at an LF alone, the
+// last one counts without an end, and the data ends at the first NUL. ReadDataFile reads the
+// same way, into a buffer it keeps.
 
 #include <QString>
 
@@ -46,7 +47,8 @@ inline const char *FirstOf(const char *from, const char *end, char c)
   return p ? static_cast<const char *>(p) : end;
 }
 
-// How ForEachDataLine finds line ends: the fastest way the processor has; tests try the others.
+// How ForEachDataLine finds line ends: the fastest way the processor has, chosen at start; tests
+// try the others on the same inputs.
 // Memchr, which runs anywhere, is also what it is before its initializer has run.
 enum class LineEndSearch { Memchr, Sse2, Avx2 };
 extern LineEndSearch DataLineEndSearch;
