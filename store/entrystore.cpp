@@ -9,6 +9,7 @@
 #include "textroutines.h"
 
 #include <algorithm>
+#include <system_error>
 #include <utility>
 
 namespace {
@@ -58,6 +59,12 @@ EntryStore::EntryStore(EntryView *view, QObject *parent)
   // The selection model keeps the selection on its item while rows come and go around it.
   connect(&selectionModel, &QItemSelectionModel::selectionChanged, this,
           [this] { emit selectionChanged(SelectedIndex()); });
+}
+
+EntryStore::~EntryStore()
+{
+  if (releasing.joinable())
+    releasing.join();
 }
 
 void EntryStore::open(const QString &path)
@@ -181,7 +188,15 @@ void EntryStore::adoptFile(DataFileContent &content)
 
   NameList::Sorted sorted = NameList::sortNames(content.records, std::move(content.heads));
   list.fill(tipsy, {});  // the views let go of the old records before they go
-  tipsy = std::move(content.records);
+  // Handing back the old records' memory takes a while for a large file: not on this thread.
+  if (releasing.joinable())
+    releasing.join();
+  RecordList old = std::exchange(tipsy, std::move(content.records));
+  try {
+    releasing = std::thread([old = std::move(old)]() mutable { old = RecordList(); });
+  } catch (const std::system_error &) {
+    // No thread: they go here.
+  }
   list.fill(tipsy, std::move(sorted));
   knownFile = content.stamp;
   fileWholeAtStart = true;

@@ -7,6 +7,7 @@
 #include "namelist.h"
 
 #include <optional>
+#include <thread>
 
 #include <QByteArray>
 #include <QItemSelectionModel>
@@ -20,6 +21,7 @@ class EntryStore : public QObject {
   Q_OBJECT
 public:
   explicit EntryStore(EntryView *view, QObject *parent = nullptr);
+  ~EntryStore() override;
 
   static inline const QString DiscardQuestion = QStringLiteral("Do tekstu wprowadzono zmiany. Kontynuować?");
 
@@ -120,4 +122,5 @@ private:
   QString toldOfChange;          // what the user was told of the file's change since knownFile
   QByteArray shownName;          // of the entry on screen while EntryLoaded
   std::optional<NameList::Sorted> presorted;  // the list's order of Tipsy, sorted while loading
+  std::thread releasing;  // gives the records a reload replaced back to the system
 };
