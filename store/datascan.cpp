@@ -23,7 +23,7 @@
 LineEndSearch DataLineEndSearch = [] {
 #ifdef KWILLO_DATALINES_X86
   __builtin_cpu_init();  // static initializers may run before the one that fills what the next line reads
-  return __builtin_cpu_supports("avx2") ? LineEndSearch::Avx2 : LineEndSearch::Sse2;
+  return __builtin_cpu_supports("avx2") ? LineEndSearch::Avx2 : LineEndSearch::Memchr;
 #else
   return LineEndSearch::Memchr;
 #endif

@@ -50,7 +50,7 @@ inline const char *FirstOf(const char *from, const char *end, char c)
 // How ForEachDataLine finds line ends: the fastest way the processor has, chosen at start; tests
 // try the others on the same inputs.
 // Memchr, which runs anywhere, is also what it is before its initializer has run.
-enum class LineEndSearch { Memchr, Sse2, Avx2 };
+enum class LineEndSearch { Memchr, Avx2 };
 extern LineEndSearch DataLineEndSearch;
 
 // Calls `line(begin, end)` for each line of a block, in order, until it returns false; returns
@@ -61,8 +61,6 @@ bool ForEachDataLine(const char *begin, const char *end, Line line)
 #ifdef KWILLO_DATALINES_X86
   if (DataLineEndSearch == LineEndSearch::Avx2)
     return DataLines::walkAvx2(begin, end, line);
-  if (DataLineEndSearch == LineEndSearch::Sse2)
-    return DataLines::walkSse2(begin, end, line);
 #endif
   const auto next = [end](const char *from, char c) { return FirstOf(from, end, c); };
   // Each of the two ends is looked for again only once the line start has passed it.

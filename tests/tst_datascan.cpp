@@ -112,7 +112,7 @@ template <typename... More>
 void TestDataScan::addLineEndSearchRows(const char *name, const More &...more)
 {
   const std::pair<const char *, LineEndSearch> searches[] = {
-      {"memchr", LineEndSearch::Memchr}, {"SSE2", LineEndSearch::Sse2}, {"AVX2", LineEndSearch::Avx2}};
+      {"memchr", LineEndSearch::Memchr}, {"AVX2", LineEndSearch::Avx2}};
   for (const auto &[searchName, search] : searches) {
     if (search > bestLineEndSearch)
       break;
