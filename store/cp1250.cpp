@@ -229,6 +229,31 @@ QByteArray LowerCp1250(QByteArrayView bytes)
   return out;
 }
 
+char FoldPolishMarks(char c)
+{
+  switch (uchar(c)) {
+  case 0xA5: return 'A'; case 0xB9: return 'a';  // Ą ą
+  case 0xC6: return 'C'; case 0xE6: return 'c';  // Ć ć
+  case 0xCA: return 'E'; case 0xEA: return 'e';  // Ę ę
+  case 0xA3: return 'L'; case 0xB3: return 'l';  // Ł ł
+  case 0xD1: return 'N'; case 0xF1: return 'n';  // Ń ń
+  case 0xD3: return 'O'; case 0xF3: return 'o';  // Ó ó
+  case 0x8C: return 'S'; case 0x9C: return 's';  // Ś ś
+  case 0x8F: case 0xAF: return 'Z';              // Ź Ż
+  case 0x9F: case 0xBF: return 'z';              // ź ż
+  default: return c;
+  }
+}
+
+QByteArray FoldPolishMarks(QByteArrayView bytes)
+{
+  QByteArray out(bytes.size(), Qt::Uninitialized);
+  char *dst = out.data();
+  for (const char c : bytes)
+    *dst++ = FoldPolishMarks(c);
+  return out;
+}
+
 QByteArray CollationKey(QByteArrayView name)
 {
   QByteArray key;

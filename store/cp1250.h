@@ -18,6 +18,11 @@ QString KeepCp1250Chars(QStringView text);
 char LowerCp1250(char c);
 QByteArray LowerCp1250(QByteArrayView bytes);
 
+// "Bez ogonków": each Polish letter with a mark becomes its plain letter (ą→a, Ł→L, ż→z, …),
+// letter case kept; every other byte stays. For matching that forgives missing marks.
+char FoldPolishMarks(char c);
+QByteArray FoldPolishMarks(QByteArrayView bytes);
+
 // A key whose byte order is the name list's order: alphabetical in Polish, letter case not counting;
 // names equal but for case or accents follow in a fixed order.
 QByteArray CollationKey(QByteArrayView name);

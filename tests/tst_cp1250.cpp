@@ -34,6 +34,8 @@ private slots:
   void unconvertible();
   void lowerCase_data();
   void lowerCase();
+  void polishMarks_data();
+  void polishMarks();
   void collationPairs_data();
   void collationPairs();
   void collationAlphabet();
@@ -115,6 +117,26 @@ void TestCp1250::lowerCase()
   QCOMPARE(LowerCp1250(cp(text)), cp(lower));
   const QByteArray one = cp(text.left(1));
   QCOMPARE(LowerCp1250(one.front()), cp(lower.left(1)).front());
+}
+
+void TestCp1250::polishMarks_data()
+{
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<QString>("folded");
+  QTest::newRow("small") << QStringLiteral("ąćęłńóśźż") << QStringLiteral("acelnoszz");
+  QTest::newRow("capitals") << QStringLiteral("ĄĆĘŁŃÓŚŹŻ") << QStringLiteral("ACELNOSZZ");
+  QTest::newRow("in words") << QStringLiteral("Zażółć gęślą jaźń") << QStringLiteral("Zazolc gesla jazn");
+  // Marks of other languages and the separator are not Polish letters: they stay.
+  QTest::newRow("not polish") << QStringLiteral("ěščřžýáíéüäŠŽ€") << QStringLiteral("ěščřžýáíéüäŠŽ€");
+}
+
+void TestCp1250::polishMarks()
+{
+  QFETCH(QString, text);
+  QFETCH(QString, folded);
+  QCOMPARE(FoldPolishMarks(cp(text)), cp(folded));
+  for (qsizetype i = 0; i < text.size(); ++i)
+    QCOMPARE(FoldPolishMarks(cp(text.mid(i, 1)).front()), cp(folded.mid(i, 1)).front());
 }
 
 void TestCp1250::collationPairs_data()

@@ -46,9 +46,23 @@ cli=$root/usr/lib/kwillo/kwillo-cli
 [ -x "$cli" ] || fail "kwillo-cli missing or not executable"
 [ "$(readlink "$root/usr/bin/kwillo-cli")" = ../lib/kwillo/kwillo-cli ] ||
   fail "/usr/bin/kwillo-cli: $(readlink "$root/usr/bin/kwillo-cli")"
-man=$root/usr/share/man/man1/kwillo-cli.1.gz
-[ -f "$man" ] || fail "missing /usr/share/man/man1/kwillo-cli.1.gz"
-zcat "$man" | grep -q '^\.TH KWILLO\\-CLI 1 ' || fail "kwillo-cli.1.gz is not its manual page"
+# Both pages in English as the default and in Polish under pl/, the build's version on each,
+# rendered by man without a troff warning; the Polish ones keep their letters.
+debversion=$(dpkg-deb -f "$deb" Version)
+for page in kwillo kwillo-cli; do
+  title=$(tr a-z A-Z <<<"$page" | sed 's/-/\\\\-/')
+  for dir in man1 pl/man1; do
+    man=$root/usr/share/man/$dir/$page.1.gz
+    [ -f "$man" ] || fail "missing /usr/share/man/$dir/$page.1.gz"
+    zcat "$man" | grep -q "^\.TH $title 1 \"[0-9-]*\" \"Kwillo $debversion\" " ||
+      fail "$dir/$page.1.gz: $(zcat "$man" | grep '^\.TH')"
+  done
+  warnings=$(LC_ALL=C MANWIDTH=80 man --warnings -l "$root/usr/share/man/man1/$page.1.gz" 2>&1 >/dev/null)
+  [ -z "$warnings" ] || fail "man $page: $warnings"
+  polish=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$root/usr/share/man/pl/man1/$page.1.gz" 2>"$tmp/man.err")
+  [ ! -s "$tmp/man.err" ] || fail "man pl $page: $(cat "$tmp/man.err")"
+  grep -q 'ł' <<<"$polish" || fail "man pl $page lost its Polish letters"
+done
 version=$("$root/usr/bin/kwillo-cli" --version) || fail "kwillo-cli --version: exit status $?"
 [ "$version" = "kwillo-cli $(dpkg-deb -f "$deb" Version | sed 's/-[^-]*$//')" ] || fail "kwillo-cli --version: $version"
 # Names in Windows-1250 in the file, UTF-8 on the terminal, in the list's order.
