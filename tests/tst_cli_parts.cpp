@@ -7,6 +7,7 @@
 #include "namelist.h"
 #include "recordlist.h"
 #include "terminaltext.h"
+#include "similar_names.h"
 #include "test_files.h"
 #include "transfer.h"
 #include "twoparts.h"
@@ -22,24 +23,6 @@
 #include <unistd.h>
 
 namespace {
-
-// Names that differ late, by letter case, accents and blanks only, and names twice over.
-QList<QByteArray> similarNames(int count)
-{
-  std::mt19937 random(7u);
-  QByteArray letters;
-  UnicodeToCp1250(QStringLiteral("aAąĄbcćĆsSśßzżŹ 1é"), letters);
-  QList<QByteArray> names;
-  for (int i = 0; i < count; ++i) {
-    QByteArray name = i % 3 == 0 ? QByteArray("wspólny początek ") : QByteArray();
-    for (int n = int(random() % 12); n > 0; --n)
-      name.append(letters[qsizetype(random() % quint32(letters.size()))]);
-    names.append(name);
-    if (i % 10 == 0)
-      names.append(name);
-  }
-  return names;
-}
 
 // What `run` writes to standard output.
 template <typename Run>
