@@ -92,18 +92,17 @@ NameList::Sorted NameList::sortNames(const RecordList &records, NameHeads heads)
   }
   const auto slotOf = [&](quint64 n) { return live.empty() ? Slot(n) : live[size_t(n)]; };
   const size_t total = heads.collation.size();
-  const UnsetLargeVector<quint64> order =
+  Sorted sorted;
+  sorted.heads =
       ListOrder(std::move(heads.collation), total >= size_t(TwoPartsMinimumItems) ? total / 2 : total,
                 [&](quint32 a, quint32 b) { return CollationCompare(nameIn(records, slotOf(a)), nameIn(records, slotOf(b))); });
 
-  // Each item is a record's slot and its search head: 12 bytes.
-  Sorted sorted;
+  // Each item is a record's slot and its search head, 12 bytes; the heads take the order's place.
   sorted.items.resize(total);
-  sorted.heads.resize(total);
   const size_t half = total / 2;
   InTwoParts([&](int i) {
     for (size_t k = i == 0 ? 0 : half, to = i == 0 ? half : total; k < to; ++k) {
-      const Slot slot = slotOf(order[k]);
+      const Slot slot = slotOf(sorted.heads[k]);
       sorted.items[k] = slot;
       sorted.heads[k] = heads.lower[slot];
     }
