@@ -31,13 +31,17 @@ std::optional<int> AnswerCommandLine(int argc, char *argv[])
   InstallQtTranslation();
   QCommandLineParser parser;
   parser.setApplicationDescription(QStringLiteral(
-      "Nazwane wpisy tekstowe w jednym pliku danych (Vorlyx.DAT), z wyszukiwaniem po pierwszych\n"
-      "literach nazwy i muzyką MP3 odtwarzaną w tle. Okno, polecenia i klawisze opisuje strona\n"
-      "pomocy (F1 w oknie programu) i strona podręcznika: man kwillo."));
+      "Nazwane wpisy tekstowe w jednym pliku danych (Vorlyx.DAT), z wyszukiwaniem\n"
+      "po pierwszych literach nazwy i muzyką MP3 odtwarzaną w tle. Okno, polecenia\n"
+      "i klawisze opisuje strona pomocy (F1 w oknie programu) i strona podręcznika:\n"
+      "man kwillo."));
   const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
                                 QStringLiteral("Wyświetla ten opis."));
   parser.addOption(help);
-  const QCommandLineOption version = parser.addVersionOption();
+  // -V as kwillo-cli and most programs have it; Qt's own -v stays.
+  const QCommandLineOption version({QStringLiteral("V"), QStringLiteral("v"), QStringLiteral("version")},
+                                   QStringLiteral("Wyświetla numer wersji."));
+  parser.addOption(version);
   // Unknown arguments are not errors: the program reads none.
   parser.parse(QCoreApplication::arguments());
   QString answer;

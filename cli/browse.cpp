@@ -167,6 +167,33 @@ private:
   std::array<size_t, 256> shift;
 };
 
+// The names that differ from `name` only in letter case or Polish marks, in the list's order:
+// what the user may have meant.
+void tellNamesLike(const QString &path, const QByteArray &name)
+{
+  const auto folded = [](QByteArrayView text) { return LowerCp1250(FoldPolishMarks(text)); };
+  const QByteArray wanted = folded(name);
+  QList<QByteArray> like;
+  ScanDataFile(path, false, [&](int, const char *begin, const char *end) {
+    return ForEachDataLine(begin, end, [&](const char *start, const char *stop) {
+      const QByteArrayView found = EntryNameView(QByteArrayView(start, stop - start));
+      if (found.size() == wanted.size() && folded(found) == wanted)
+        like.append(found.toByteArray());
+      return true;
+    });
+  });
+  if (like.isEmpty())
+    return;
+  std::stable_sort(like.begin(), like.end(), [](const QByteArray &a, const QByteArray &b) {
+    return CollationCompare(a, b) < 0;
+  });
+  like.erase(std::unique(like.begin(), like.end()), like.end());
+  QStringList quoted;
+  for (const QByteArray &n : std::as_const(like))
+    quoted.append(QStringLiteral("„%1”").arg(Cp1250ToUnicode(n)));
+  Tell(QStringLiteral("Czy chodziło o: %1?").arg(quoted.join(QStringLiteral(", "))));
+}
+
 }  // namespace
 
 Exit ListNames(const QString &path, const QByteArray *prefix)
@@ -314,6 +341,8 @@ Exit ShowEntry(const QString &path, const QByteArray &name)
   const int part = has[0] ? 0 : has[1] && scan.secondPartCounts ? 1 : -1;
   if (part < 0) {
     TellNoSuchEntry(name);
+    if (scan.status != DataScan::Missing)
+      tellNamesLike(path, name);
     return Refused;
   }
   Output out;
@@ -328,21 +357,24 @@ Exit FindText(const QString &path, const QByteArray &text)
   if (text.contains('\r') || text.contains('\n'))
     return Refused;
   const FoldedSearch search(text);
-  // The first part's lines go out as they are found; the second part's wait in memory for the
-  // first part to end (for a text that most entries hold, about as much as that part's text).
-  Output out;
-  Utf8Lines later;
-  bool any[2] = {false, false};
-  QList<QByteArrayView> hits[2];
+  // Each part gathers its entries found, in UTF-8, with the collation head of each name; then
+  // they go out in the list's order, sorted as list sorts (entries of one name in file order).
+  struct Place {
+    qsizetype begin, nameEnd, end;  // in the part's text
+  };
+  Utf8Lines found[2];
+  LargeVector<quint64> heads[2];
+  QList<Place> places[2];
+  QList<QByteArrayView> lines[2];
   // Found anywhere in a record, the text counts only within its name or one body line (as
   // EntryBodyLines has them: each ended by a mark). The record is searched once, on from the
   // end of each line that holds it.
-  const auto showMatches = [&](int part, QByteArrayView record, auto &sink) {
+  const auto showMatches = [&](int part, QByteArrayView record) {
     const char *const begin = record.begin();
     const char *const end = record.end();
     const char *const nameEnd = FirstOf(begin, end, EntryMark);
     bool inName = false;
-    hits[part].clear();
+    lines[part].clear();
     for (const char *at = begin; (at = search.find(at, end)) != end;) {
       const char *const lineEnd = FirstOf(at, end, EntryMark);
       if (at >= nameEnd && lineEnd == end)  // after the last mark: no line
@@ -354,15 +386,21 @@ Exit FindText(const QString &path, const QByteArray &text)
       if (at < nameEnd)
         inName = true;
       else
-        hits[part].append(QByteArrayView(lastOf(nameEnd, at, EntryMark), lineEnd));
+        lines[part].append(QByteArrayView(lastOf(nameEnd, at, EntryMark), lineEnd));
       at = lineEnd;
     }
-    if (!inName && hits[part].isEmpty())
+    if (!inName && lines[part].isEmpty())
       return;
-    any[part] = true;
-    sink.line(QByteArrayView(begin, nameEnd));
-    for (const QByteArrayView line : std::as_const(hits[part]))
+    Utf8Lines &sink = found[part];
+    const QByteArrayView name(begin, nameEnd);
+    Place place{sink.size(), 0, 0};
+    sink.line(name);
+    place.nameEnd = sink.size();
+    for (const QByteArrayView line : std::as_const(lines[part]))
       sink.line(line, "\t");
+    place.end = sink.size();
+    heads[part].push_back(CollationHead(name));
+    places[part].append(place);
   };
   const DataScan scan = ScanDataFile(path, true, [&](int part, const char *begin, const char *end) {
     // The record of each place found: from the line end before it (the block begins at a line's
@@ -370,19 +408,38 @@ Exit FindText(const QString &path, const QByteArray &text)
     for (const char *at = begin; (at = search.find(at, end)) != end;) {
       const char *start = std::max(lastOf(begin, at, '\n'), lastOf(begin, at, '\r'));
       const char *stop = std::min(FirstOf(at, end, '\n'), FirstOf(at, end, '\r'));
-      const QByteArrayView record(start, stop - start);
-      if (part == 0)
-        showMatches(part, record, out);
-      else
-        showMatches(part, record, later);
+      showMatches(part, QByteArrayView(start, stop - start));
       at = stop;
     }
     return true;
   });
   const Exit problem = TellScanProblem(scan, path, false);
-  if (scan.secondPartCounts)
-    out.write(later.view());
+  if (!scan.secondPartCounts) {
+    heads[1].clear();
+    places[1].clear();
+  }
+  // The entries numbered in file order: the first part's, then the second's.
+  const qsizetype firstCount = places[0].size();
+  const auto piece = [&](quint64 n, bool nameOnly) {
+    const int part = n >= quint64(firstCount);
+    const Place &p = places[part][qsizetype(n) - part * firstCount];
+    return QByteArrayView(found[part].view().data() + p.begin, (nameOnly ? p.nameEnd - 1 : p.end) - p.begin);
+  };
+  // Only names whose heads agree are compared whole: taken back from UTF-8.
+  const auto name = [&](quint64 n, QVarLengthArray<char, 256> &bytes) {
+    const QByteArrayView utf8 = piece(n, true);
+    bytes.resize(utf8.size());
+    return QByteArrayView(bytes.data(), WriteCp1250(bytes.data(), utf8) - bytes.data());
+  };
+  const UnsetLargeVector<quint64> order =
+      ListOrder(std::move(heads[0]), std::move(heads[1]), [&](quint32 a, quint32 b) {
+        QVarLengthArray<char, 256> x, y;
+        return CollationCompare(name(a, x), name(b, y));
+      });
+  PieceWriter out;
+  for (const quint64 n : order)
+    out.add(piece(n, false));
   if (!out.finish())
     return Refused;
-  return any[0] || (scan.secondPartCounts && any[1]) ? problem : Refused;
+  return order.empty() ? Refused : problem;
 }

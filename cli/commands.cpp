@@ -3,6 +3,7 @@
 #include "browse.h"
 #include "cp1250.h"
 #include "edit.h"
+#include "editcommands.h"
 #include "programfolders.h"
 #include "terminaltext.h"
 #include "transfer.h"
@@ -12,47 +13,59 @@
 #include <algorithm>
 #include <cstdio>
 
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
+
 namespace {
 
 const char Help[] =
     "Użycie: kwillo-cli [--file PLIK] POLECENIE [ARGUMENTY]\n"
     "\n"
-    "Wpisy programu Kwillo z wiersza poleceń: ten sam plik danych co okno programu\n"
-    "i te same zasady zapisu. Tekst w terminalu, na wejściu i w plikach eksportu jest\n"
-    "w UTF-8; plik danych pozostaje w kodowaniu Windows-1250.\n"
+    "Wpisy programu Kwillo z wiersza poleceń: ten sam plik danych co okno\n"
+    "programu i te same zasady zapisu. Tekst w terminalu, na wejściu i w plikach\n"
+    "eksportu jest w UTF-8; plik danych pozostaje w kodowaniu Windows-1250.\n"
     "\n"
     "Polecenia:\n"
-    "  list [POCZĄTEK]           nazwy wpisów w kolejności listy okna; z POCZĄTKIEM\n"
-    "                            tylko te, które się od niego zaczynają (wielkość liter\n"
-    "                            bez znaczenia)\n"
+    "  list [POCZĄTEK]           nazwy wpisów w kolejności listy okna;\n"
+    "                            z POCZĄTKIEM tylko te, które się od niego\n"
+    "                            zaczynają (wielkość liter bez znaczenia)\n"
     "  show NAZWA                treść wpisu o dokładnie tej nazwie\n"
-    "  find TEKST                wpisy, których nazwa albo wiersz treści zawiera TEKST\n"
-    "                            (wielkość liter bez znaczenia): nazwa, a pod nią każdy\n"
-    "                            taki wiersz po znaku tabulacji\n"
-    "  add [--replace] NAZWA     zapisuje wpis o treści ze standardowego wejścia; nazwy\n"
-    "                            zajętej (bez względu na wielkość liter) nie przyjmuje,\n"
-    "                            chyba że z --replace: wtedy zastępuje wpis o dokładnie\n"
-    "                            tej nazwie\n"
+    "  find TEKST                wpisy, których nazwa albo wiersz treści\n"
+    "                            zawiera TEKST (wielkość liter bez znaczenia):\n"
+    "                            nazwa, a pod nią każdy taki wiersz po znaku\n"
+    "                            tabulacji\n"
+    "  add [--replace] NAZWA     zapisuje wpis o treści ze standardowego wejścia;\n"
+    "                            nazwy zajętej (bez względu na wielkość liter)\n"
+    "                            nie przyjmuje, chyba że z --replace: wtedy\n"
+    "                            zastępuje wpis o dokładnie tej nazwie\n"
+    "  edit NAZWA                treść wpisu w edytorze ($VISUAL, $EDITOR);\n"
+    "                            zapisuje ją, gdy edytor zakończy pracę bez błędu\n"
+    "  rename STARA NOWA         zmienia nazwę wpisu\n"
     "  delete NAZWA              usuwa wpis o dokładnie tej nazwie\n"
-    "  export FOLDER             każdy wpis do osobnego pliku .txt w nowym albo pustym\n"
-    "                            folderze, z nazwą wpisu w nagłówku pliku\n"
-    "  export --markdown PLIK    wszystkie wpisy do jednego pliku Markdown, każdy pod\n"
-    "                            swoim nagłówkiem (\"-\": na standardowe wyjście)\n"
+    "  export FOLDER             każdy wpis do osobnego pliku .txt w nowym albo\n"
+    "                            pustym folderze, z nazwą wpisu w nagłówku pliku\n"
+    "  export --markdown PLIK    wszystkie wpisy do jednego pliku Markdown, każdy\n"
+    "                            pod swoim nagłówkiem (\"-\": na standardowe\n"
+    "                            wyjście)\n"
     "  import [--replace] FOLDER|PLIK...\n"
-    "                            wpisy z plików (z folderu: z jego plików .txt); nazwa\n"
-    "                            z nagłówka pliku albo z nazwy pliku, treść z tekstu;\n"
-    "                            nazwy zajętej nie przyjmuje, chyba że z --replace.\n"
-    "                            Gdy choć jeden plik zostanie odrzucony, nie zapisuje\n"
-    "                            niczego.\n"
+    "                            wpisy z plików (z folderu: z jego plików .txt;\n"
+    "                            plik .md jak z export --markdown); nazwa\n"
+    "                            z nagłówka pliku albo z nazwy pliku, treść\n"
+    "                            z tekstu; nazwy zajętej nie przyjmuje, chyba że\n"
+    "                            z --replace. Gdy choć jeden plik zostanie\n"
+    "                            odrzucony, nie zapisuje niczego.\n"
     "\n"
     "Opcje:\n"
-    "  --file PLIK               ten plik danych zamiast Vorlyx.DAT obok programu (w kopii\n"
-    "                            zainstalowanej: ~/.local/share/kwillo/Vorlyx.DAT)\n"
+    "  --file PLIK               ten plik danych zamiast Vorlyx.DAT obok programu\n"
+    "                            (w kopii zainstalowanej:\n"
+    "                            ~/.local/share/kwillo/Vorlyx.DAT)\n"
     "  -h, --help                ta pomoc\n"
     "  -V, --version             wersja programu\n"
     "  --                        koniec opcji: dalej już tylko nazwy i teksty\n"
     "\n"
-    "Kod wyjścia: 0 wykonano; 1 nie znaleziono, odmowa albo błąd pliku; 2 błędne wywołanie.\n";
+    "Kod wyjścia: 0 wykonano; 1 nie znaleziono, odmowa albo błąd pliku;\n"
+    "2 błędne wywołanie.\n";
 
 struct CommandLine {
   QString file;
@@ -125,6 +138,12 @@ Exit addEntry(const QString &dataPath, const QString &nameText, bool replace)
     Tell(QStringLiteral("Nie można czytać standardowego wejścia."));
     return Refused;
   }
+#ifdef Q_OS_UNIX
+  // Typed at a terminal, the text needs its end told; from a pipe or a file it ends by itself.
+  if (::isatty(STDIN_FILENO))
+    Tell(QStringLiteral("Wpisz treść wpisu %1; zakończ ją klawiszami Ctrl+D na początku wiersza.")
+             .arg(QStringLiteral("„%1”").arg(nameText)));
+#endif
   const QByteArray body = input.readAll();
   QList<QByteArray> lines;
   if (input.error() != QFileDevice::NoError) {
@@ -203,7 +222,7 @@ int RunCommandLine(const QStringList &arguments, const QString &programDir)
   const QString command = line.words[0];
   static const QStringList commands = {QStringLiteral("list"),   QStringLiteral("show"),   QStringLiteral("find"),
                                        QStringLiteral("add"),    QStringLiteral("delete"), QStringLiteral("export"),
-                                       QStringLiteral("import")};
+                                       QStringLiteral("import"), QStringLiteral("edit"),   QStringLiteral("rename")};
   if (!commands.contains(command))
     return badUsage(QStringLiteral("Nieznane polecenie „%1”.").arg(command));
   if (line.replace && command != QLatin1String("add") && command != QLatin1String("import"))
@@ -213,7 +232,8 @@ int RunCommandLine(const QStringList &arguments, const QString &programDir)
 
   const bool list = command == QLatin1String("list");
   const bool import = command == QLatin1String("import");
-  if (!takesWords(line, list ? 0 : 1, list ? 1 : import ? -1 : 1))
+  const bool rename = command == QLatin1String("rename");
+  if (!takesWords(line, list ? 0 : rename ? 2 : 1, list ? 1 : import ? -1 : rename ? 2 : 1))
     return BadUsage;
   const QString word = line.words.value(1);
   if (command == QLatin1String("find") && word.isEmpty())
@@ -229,6 +249,10 @@ int RunCommandLine(const QStringList &arguments, const QString &programDir)
     return addEntry(dataPath, word, line.replace);
   if (command == QLatin1String("delete"))
     return deleteEntry(dataPath, word);
+  if (command == QLatin1String("edit"))
+    return EditEntry(dataPath, word);
+  if (rename)
+    return RenameEntry(dataPath, word, line.words[2]);
 
   QByteArray text;
   if (!ToStorable(word, true, text))

@@ -4,6 +4,7 @@
 #include "cp1250.h"
 #include "datascan.h"
 #include "dialogresult.h"
+#include "entryrecord.h"
 #include "terminaltext.h"
 
 #include <QFileInfo>
@@ -62,6 +63,15 @@ bool EntrySession::save(const QByteArray &name, const QList<QByteArray> &lines, 
     return true;
   Tell(QStringLiteral("%1: %2").arg(source, view.messages.join(QLatin1Char(' '))));
   return false;
+}
+
+bool EntrySession::body(const QByteArray &name, QList<QByteArray> &lines) const
+{
+  const qint64 at = store.FindRecord(name);
+  if (at < 0)
+    return false;
+  lines = EntryBodyLines(store.Tipsy().view(RecordList::Slot(at)));
+  return true;
 }
 
 bool EntrySession::remove(const QByteArray &name)

@@ -43,6 +43,8 @@ public:
   // which replaces the stored entry of exactly this name; without as for a new one, which a name
   // taken but for letter case refuses. False after telling the refusal, prefixed by `source`.
   bool save(const QByteArray &name, const QList<QByteArray> &lines, bool replace, const QString &source);
+  // The body of the first entry of exactly this name; false when there is none.
+  bool body(const QByteArray &name, QList<QByteArray> &lines) const;
   // Whether a stored name equals this one but for letter case.
   bool hasNameIgnoringCase(const QByteArray &name) const { return store.names().hasNameIgnoringCase(name); }
   // The window's Delete of the first entry of exactly this name; false when there is none (told).

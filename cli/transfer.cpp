@@ -6,6 +6,7 @@
 #include "datascan.h"
 #include "durablefile.h"
 #include "entryrecord.h"
+#include "listorder.h"
 
 #include <QDir>
 #include <QFile>
@@ -39,6 +40,53 @@ Exit forEachEntry(const QString &dataPath, Entry entry)
   });
   const Exit problem = TellScanProblem(scan, dataPath, false);
   return stopped ? Refused : problem;
+}
+
+// The same in the list's order (entries of one name in file order), as list shows them: the
+// records copied together, then sorted as list sorts them.
+template <typename Entry>
+Exit forEachEntryInListOrder(const QString &dataPath, Entry entry)
+{
+  LargeVector<char> records;     // in whole huge pages, as list keeps its names
+  LargeVector<qsizetype> starts;  // of each record in `records`; it ends where the next starts
+  LargeVector<quint32> nameSizes;
+  LargeVector<quint64> heads;
+  bool stopped = false;
+  const DataScan scan = ScanDataFile(dataPath, false, [&](int, const char *begin, const char *end) {
+    return ForEachDataLine(begin, end, [&](const char *start, const char *stop) {
+      const QByteArrayView record(start, stop - start);
+      if (starts.size() >= size_t(MaxDataFileLines))
+        return !(stopped = true);
+      const QByteArrayView name = EntryNameView(record);
+      starts.push_back(qsizetype(records.size()));
+      records.insert(records.end(), record.begin(), record.end());
+      nameSizes.push_back(quint32(name.size()));
+      heads.push_back(CollationHead(name));
+      return true;
+    });
+  }, [&](qint64 size) {
+    records.reserve(WholeHugePages(size_t(size)));
+    starts.reserve(WholeHugePages(size_t(size / 64) * sizeof(qsizetype)) / sizeof(qsizetype));
+  });
+  const Exit problem = TellScanProblem(scan, dataPath, false);
+  if (stopped) {
+    Tell(QStringLiteral("Plik danych %1 ma ponad %2 wierszy; program takich plików nie wczytuje.")
+             .arg(dataPath)
+             .arg(MaxDataFileLines));
+    return Refused;
+  }
+  const auto record = [&](quint64 n) {
+    const qsizetype end = n + 1 < starts.size() ? starts[n + 1] : qsizetype(records.size());
+    return QByteArrayView(records.data() + starts[n], end - starts[n]);
+  };
+  const auto name = [&](quint64 n) { return QByteArrayView(records.data() + starts[n], nameSizes[n]); };
+  const UnsetLargeVector<quint64> order = ListOrder(std::move(heads), {}, [&](quint32 a, quint32 b) {
+    return CollationCompare(name(a), name(b));
+  });
+  for (const quint64 n : order)
+    if (!entry(name(n), EntryBodyLines(record(n))))
+      return Refused;
+  return problem;
 }
 
 // --- the file of one entry
@@ -167,9 +215,9 @@ Header takeHeader(QStringView &text, QString &name)
   return Header::Read;
 }
 
-bool readEntryFile(const QString &path, FileEntry &entry)
+// A file's text, in UTF-8; false after telling why not.
+bool readTextFile(const QString &path, const QString &what, QString &text)
 {
-  const QString what = QDir::toNativeSeparators(path);
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) {
     Tell(QStringLiteral("%1: nie można odczytać pliku: %2.").arg(what, file.errorString()));
@@ -184,11 +232,19 @@ bool readEntryFile(const QString &path, FileEntry &entry)
     Tell(QStringLiteral("%1: nie można odczytać pliku: %2.").arg(what, file.errorString()));
     return false;
   }
-  QString text;
   if (!DecodeUtf8(bytes, text)) {
     Tell(QStringLiteral("%1: to nie jest tekst w UTF-8.").arg(what));
     return false;
   }
+  return true;
+}
+
+bool readEntryFile(const QString &path, FileEntry &entry)
+{
+  const QString what = QDir::toNativeSeparators(path);
+  QString text;
+  if (!readTextFile(path, what, text))
+    return false;
   QStringView body = text;
   QString name;
   switch (takeHeader(body, name)) {
@@ -205,6 +261,125 @@ bool readEntryFile(const QString &path, FileEntry &entry)
   }
   entry.file = what;
   return ToStorable(name, true, entry.name, what) && ToStorableLines(body.toString(), what, entry.lines);
+}
+
+// The heading's text back: a backslash before a punctuation mark stands for the mark.
+QString headingName(QStringView text)
+{
+  QString name;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const QChar next = i + 1 < text.size() ? text[i + 1] : QChar();
+    if (text[i] == u'\\' && next.unicode() > 0x20 && next.unicode() < 0x7F && !next.isLetterOrNumber())
+      ++i;
+    name.append(text[i]);
+  }
+  return name;
+}
+
+// A line of backticks only (blanks after them allowed), at least `length` of them.
+bool closesFence(QStringView line, qsizetype length)
+{
+  line = line.trimmed();
+  return line.size() >= length && std::all_of(line.begin(), line.end(), [](QChar c) { return c == u'`'; });
+}
+
+// The entries of a Markdown file as export --markdown writes it: each under a heading "# name",
+// its body in the fenced block that follows, or, without one, the heading's text up to the next
+// heading, less the empty lines around it. Text before the first heading is refused, not lost.
+bool readMarkdownFile(const QString &path, QList<FileEntry> &entries)
+{
+  const QString what = QDir::toNativeSeparators(path);
+  QString text;
+  if (!readTextFile(path, what, text))
+    return false;
+  QStringView rest = text;
+  QList<FileEntry> found;
+  QStringList body;
+  QString name;
+  qsizetype nameLine = 0;
+  qsizetype lineNumber = 0;
+  bool open = false;  // an entry's heading has been read
+  bool fenced = false;
+  const auto finish = [&]() {
+    while (!fenced && !body.isEmpty() && body.last().isEmpty())
+      body.removeLast();
+    FileEntry entry;
+    entry.file = QStringLiteral("%1:%2").arg(what).arg(nameLine);
+    QString joined;
+    for (const QString &line : std::as_const(body))
+      joined.append(line).append(u'\n');
+    const bool ok = ToStorable(name, true, entry.name, entry.file) && ToStorableLines(joined, entry.file, entry.lines);
+    if (ok)
+      found.append(std::move(entry));
+    body.clear();
+    fenced = false;
+    return ok;
+  };
+  bool all = true;
+  while (!rest.isEmpty()) {
+    const QStringView line = takeLine(rest);
+    ++lineNumber;
+    if (line.startsWith(u"# ") || line == u"#") {
+      if (open)
+        all = finish() && all;
+      open = true;
+      name = headingName(line.sliced(std::min<qsizetype>(2, line.size())));
+      nameLine = lineNumber;
+      continue;
+    }
+    if (!open) {
+      if (!line.trimmed().isEmpty()) {
+        Tell(QStringLiteral("%1:%2: tekst przed pierwszym nagłówkiem „# nazwa wpisu”.").arg(what).arg(lineNumber));
+        return false;
+      }
+      continue;
+    }
+    // A fenced block right under the heading is the whole body, kept line by line.
+    const qsizetype ticks = std::find_if(line.begin(), line.end(), [](QChar c) { return c != u'`'; }) - line.begin();
+    if (ticks >= 3 && !fenced && std::all_of(body.begin(), body.end(), [](const QString &l) { return l.isEmpty(); })) {
+      body.clear();
+      qsizetype closed = -1;
+      for (qsizetype n = lineNumber; !rest.isEmpty();) {
+        const QStringView inner = takeLine(rest);
+        ++n;
+        if (closesFence(inner, ticks)) {
+          closed = n;
+          break;
+        }
+        body.append(inner.toString());
+      }
+      if (closed < 0) {
+        Tell(QStringLiteral("%1:%2: blok kodu nie ma końca.").arg(what).arg(lineNumber));
+        return false;
+      }
+      lineNumber = closed;
+      fenced = true;
+      continue;
+    }
+    if (fenced) {
+      if (!line.trimmed().isEmpty()) {
+        Tell(QStringLiteral("%1:%2: tekst za blokiem kodu wpisu; wpis to nagłówek i jeden blok.").arg(what).arg(lineNumber));
+        return false;
+      }
+      continue;
+    }
+    if (body.isEmpty() && line.trimmed().isEmpty())
+      continue;
+    body.append(line.toString());
+  }
+  if (!open) {
+    Tell(QStringLiteral("%1: nie ma w nim nagłówka „# nazwa wpisu”.").arg(what));
+    return false;
+  }
+  all = finish() && all;
+  entries.append(std::move(found));
+  return all;
+}
+
+bool isMarkdown(const QString &path)
+{
+  return path.endsWith(QLatin1String(".md"), Qt::CaseInsensitive) ||
+         path.endsWith(QLatin1String(".markdown"), Qt::CaseInsensitive);
 }
 
 // --- the chosen file names
@@ -366,7 +541,7 @@ Exit ExportToMarkdown(const QString &dataPath, const QString &file)
     return Refused;
   }
   ChunkWriter out(device);
-  const Exit exit = forEachEntry(dataPath, [&](QByteArrayView name, const QList<QByteArray> &lines) {
+  const Exit exit = forEachEntryInListOrder(dataPath, [&](QByteArrayView name, const QList<QByteArray> &lines) {
     QByteArray &text = out.text();
     text.append("# ").append(headingText(name)).append("\n\n");
     if (!lines.isEmpty()) {
@@ -411,6 +586,10 @@ bool ReadEntryFiles(const QStringList &paths, QList<FileEntry> &entries)
     }
   }
   for (const QString &file : files) {
+    if (isMarkdown(file)) {
+      ok = readMarkdownFile(file, entries) && ok;
+      continue;
+    }
     FileEntry entry;
     if (readEntryFile(file, entry))
       entries.append(std::move(entry));

@@ -257,8 +257,8 @@ UnsetLargeVector<quint64> ListOrder(LargeVector<quint64> first, LargeVector<quin
                    firstShare);
 }
 
-UnsetLargeVector<quint64> ListOrder(LargeVector<quint64> heads, size_t split, const CompareNames &compare)
+UnsetLargeVector<quint64> ListOrder(LargeVector<quint64> heads, const CompareNames &compare)
 {
-  split = std::min(split, heads.size());
+  const size_t split = heads.size() >= size_t(TwoPartsMinimumItems) ? heads.size() / 2 : heads.size();
   return listOrder({{heads.data(), split}, {heads.data() + split, heads.size() - split}}, compare, {}, {}, 0.5);
 }

@@ -30,5 +30,5 @@ using TakeOn = std::function<void(quint64 *begin, quint64 *end)>;
 // calling thread sorts about `firstShare` of the names. The parts' memory is used up.
 UnsetLargeVector<quint64> ListOrder(LargeVector<quint64> first, LargeVector<quint64> second, const CompareNames &compare,
                                     const HandOut &handOut = {}, const TakeOn &takeOn = {}, double firstShare = 0.5);
-// The same for one vector of heads in file order, its two parts split at `split`.
-UnsetLargeVector<quint64> ListOrder(LargeVector<quint64> heads, size_t split, const CompareNames &compare);
+// The same for the heads of one vector, sorted in two halves at once when they are many.
+UnsetLargeVector<quint64> ListOrder(LargeVector<quint64> heads, const CompareNames &compare);

@@ -94,7 +94,7 @@ NameList::Sorted NameList::sortNames(const RecordList &records, NameHeads heads)
   const size_t total = heads.collation.size();
   Sorted sorted;
   sorted.heads =
-      ListOrder(std::move(heads.collation), total >= size_t(TwoPartsMinimumItems) ? total / 2 : total,
+      ListOrder(std::move(heads.collation),
                 [&](quint32 a, quint32 b) { return CollationCompare(nameIn(records, slotOf(a)), nameIn(records, slotOf(b))); });
 
   // Each item is a record's slot and its search head, 12 bytes; the heads take the order's place.

@@ -1,5 +1,6 @@
 # kwillo-cli: its commands through the built binary, and its parts that need no process
 kwillo_test(tst_cli SOURCES tst_cli.cpp cli_fixture.h tst_tmpfs.h LIBS store)
-target_compile_definitions(tst_cli PRIVATE KWILLO_CLI="$<TARGET_FILE:kwillo-cli>" KWILLO_VERSION="${PROJECT_VERSION}")
+target_compile_definitions(tst_cli PRIVATE KWILLO_CLI="$<TARGET_FILE:kwillo-cli>" KWILLO_VERSION="${PROJECT_VERSION}"
+  KWILLO_COMPLETION="${PROJECT_SOURCE_DIR}/packaging/kwillo-cli.bash-completion")
 add_dependencies(tst_cli kwillo-cli)
 kwillo_test(tst_cli_parts SOURCES tst_cli_parts.cpp similar_names.h LIBS cli)

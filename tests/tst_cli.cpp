@@ -10,8 +10,14 @@
 #include <QFileInfo>
 #include <QSet>
 
+#include <QScopeGuard>
+
+#include <algorithm>
+
 #ifdef Q_OS_UNIX
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 namespace {
@@ -33,12 +39,19 @@ private slots:
   void commands_data();
   void commands();
   void showThenAddGivesTheSameRecord();
+  void exportThenImportGivesTheSameFile_data();
   void exportThenImportGivesTheSameFile();
   void exportRefusesAFolderInUse();
   void markdown();
   void import_data();
   void import();
   void helpAndVersion();
+  void edit_data();
+  void edit();
+  void editFallsBackToEditorThenVi();
+  void addAtATerminalSaysHowToEnd();
+  void completion_data();
+  void completion();
   void defaultDataFile_data();
   void defaultDataFile();
   void unreadableDataFile();
@@ -102,13 +115,24 @@ void TestCli::commands_data()
                                        << "miasto\n" << "" << Same;
   QTest::newRow("show, the empty name") << dataFile("ěbodyě\n") << QStringList{"show", ""} << QByteArray() << 0
                                         << "body\n" << "" << Same;
+  const QByteArray frogs = dataFile("Żabaěyě\nkotě\nZABAěě\nzabaě\nzabkaě\n");
+  QTest::newRow("show, names but for case and Polish marks: in the list's order")
+      << frogs << QStringList{"show", "żaBa"} << QByteArray() << 1 << ""
+      << "Nie ma wpisu o nazwie „żaBa”.\nkwillo-cli: Czy chodziło o: „ZABA”, „zaba”, „Żaba”?\n" << Same;
+  QTest::newRow("show, a name like one with its marks") << frogs << QStringList{"show", "zabką"} << QByteArray() << 1
+                                                        << "" << "Czy chodziło o: „zabka”?" << Same;
+  QTest::newRow("show, a name like none") << frogs << QStringList{"show", "pies"} << QByteArray() << 1 << ""
+                                          << "Nie ma wpisu o nazwie „pies”.\n" << Same;
   QTest::newRow("show, a name after a NUL") << raw("a\xec\r\n\0b\xec\x78\xec\r\n", 11) << QStringList{"show", "b"}
                                             << QByteArray() << 1 << "" << "Nie ma wpisu" << Same;
 
   // find
   const QByteArray animals = dataFile("Żółwiěwolny żółwěnicě\nkotěżÓŁw tuěi tyleě\npiesěnicě\n");
-  QTest::newRow("find") << animals << QStringList{"find", "ŻÓŁW"} << QByteArray() << 0
-                        << "Żółwi\n\twolny żółw\nkot\n\tżÓŁw tu\n" << "" << Same;
+  QTest::newRow("find, in the list's order") << animals << QStringList{"find", "ŻÓŁW"} << QByteArray() << 0
+                                            << "kot\n\tżÓŁw tu\nŻółwi\n\twolny żółw\n" << "" << Same;
+  QTest::newRow("find, one name twice and names but for case: as list has them")
+      << dataFile("bětwo xě\naěxě\nBěxě\nběone xě\n") << QStringList{"find", "x"} << QByteArray() << 0
+      << "a\n\tx\nB\n\tx\nb\n\ttwo x\nb\n\tone x\n" << "" << Same;
   QTest::newRow("find, in a name only") << animals << QStringList{"find", "ies"} << QByteArray() << 0 << "pies\n"
                                         << "" << Same;
   QTest::newRow("find, nothing") << animals << QStringList{"find", "koń"} << QByteArray() << 1 << "" << ""
@@ -184,6 +208,30 @@ void TestCli::commands_data()
   QTest::newRow("delete, a damaged data file") << raw("a\xec\r\n\0b\xec\r\n", 8) << QStringList{"delete", "a"}
                                                << QByteArray() << 1 << "" << "uszkodzony" << Same;
 
+  // rename: one write, by Save's rules for the new name
+  const QByteArray three = dataFile("aěoneě\nbětwoěě\ncě\n");
+  QTest::newRow("rename") << three << QStringList{"rename", "b", "nowa"} << QByteArray() << 0 << "" << ""
+                          << dataFile("aěoneě\ncě\nnowaětwoěě\n");
+  QTest::newRow("rename, another letter case of its own name") << three << QStringList{"rename", "b", "B"}
+                                                               << QByteArray() << 0 << "" << ""
+                                                               << dataFile("aěoneě\ncě\nBětwoěě\n");
+  QTest::newRow("rename, to its own name") << three << QStringList{"rename", "b", "b"} << QByteArray() << 0 << ""
+                                           << "" << Same;
+  QTest::newRow("rename, a name another entry has") << three << QStringList{"rename", "b", "A"} << QByteArray() << 1
+                                                    << "" << "„A”: Wpis o tej nazwie już istnieje!" << Same;
+  QTest::newRow("rename, no such entry") << three << QStringList{"rename", "x", "y"} << QByteArray() << 1 << ""
+                                         << "Nie ma wpisu o nazwie „x”." << Same;
+  QTest::newRow("rename, letter case counts in the old name") << three << QStringList{"rename", "B", "y"}
+                                                              << QByteArray() << 1 << "" << "Nie ma wpisu" << Same;
+  QTest::newRow("rename, an empty name") << three << QStringList{"rename", "b", ""} << QByteArray() << 1 << ""
+                                         << "Musisz podać jakąś nazwę!" << Same;
+  QTest::newRow("rename, the mark in the name") << three << QStringList{"rename", "b", "xěy"} << QByteArray() << 1
+                                                << "" << "Nie możesz używać znaku \"ě\"!" << Same;
+  QTest::newRow("rename, one word") << three << QStringList{"rename", "b"} << QByteArray() << 2 << ""
+                                    << "Za mało argumentów" << Same;
+  QTest::newRow("rename, three words") << three << QStringList{"rename", "a", "b", "c"} << QByteArray() << 2 << ""
+                                       << "Za dużo argumentów" << Same;
+
   // calls that are wrong
   QTest::newRow("no command") << one << QStringList{} << QByteArray() << 2 << "" << "Brak polecenia" << Same;
   QTest::newRow("an unknown command") << one << QStringList{"frob"} << QByteArray() << 2 << ""
@@ -241,8 +289,18 @@ void TestCli::showThenAddGivesTheSameRecord()
   QCOMPARE(folder.read(), file);
 }
 
+void TestCli::exportThenImportGivesTheSameFile_data()
+{
+  QTest::addColumn<QStringList>("exportTo");  // "<out>" stands for the folder or file
+  QTest::addColumn<QString>("out");
+  QTest::newRow("a .txt file an entry") << QStringList{"export", "<out>"} << QStringLiteral("eksport");
+  QTest::newRow("one Markdown file") << QStringList{"export", "--markdown", "<out>"} << QStringLiteral("wpisy.md");
+}
+
 void TestCli::exportThenImportGivesTheSameFile()
 {
+  QFETCH(QStringList, exportTo);
+  QFETCH(QString, out);
   // Names no file name can be, names whose file names collide (also but for letter case), bodies
   // whose last lines are empty or that look like the header of an exported file.
   const QString edge = QStringLiteral("ĄĆĘŁŃÓŚŹŻ ąćęłńóśźż €„” \u0081");
@@ -257,6 +315,10 @@ void TestCli::exportThenImportGivesTheSameFile()
       {"tab\tcudzysłów \" i ukośnik \\", {"a", "", "b", ""}},
       {edge, {edge, "Ěx"}},
       {QString(150, u'ż'), {"długa nazwa"}},
+      // What Markdown would read otherwise: markup in names, fences, headings and blanks in bodies.
+      {"# *nie* [link](x) `kod` _a_ <b> & ~ | \\", {"```", "````text", "# nie nagłówek", "    wcięty"}},
+      {"  blanki wokół  ", {"", "", "po dwóch pustych", "", ""}},
+      {"#", {"`"}},
   };
   QList<QByteArray> records;
   for (const auto &[name, lines] : entries)
@@ -269,17 +331,20 @@ void TestCli::exportThenImportGivesTheSameFile()
   CliFolder folder;
   QVERIFY(folder.write(file));
 
-  const QString out = folder.dir.filePath(QStringLiteral("eksport"));
-  const CliRun exported = folder.run({QStringLiteral("export"), out});
+  out = folder.dir.filePath(out);
+  exportTo.replaceInStrings(QStringLiteral("<out>"), out);
+  const CliRun exported = folder.run(exportTo);
   QVERIFY2(exported.exitCode == 0, exported.err.constData());
-  const QStringList files = QDir(out).entryList(QDir::Files | QDir::Hidden);
-  QCOMPARE(files.size(), entries.size());
-  QSet<QString> folded;
-  for (const QString &name : files) {
-    QVERIFY2(name.endsWith(QLatin1String(".txt")) && !name.startsWith(u'.'), qPrintable(name));
-    folded.insert(name.toCaseFolded());
+  if (QFileInfo(out).isDir()) {
+    const QStringList files = QDir(out).entryList(QDir::Files | QDir::Hidden);
+    QCOMPARE(files.size(), entries.size());
+    QSet<QString> folded;
+    for (const QString &name : files) {
+      QVERIFY2(name.endsWith(QLatin1String(".txt")) && !name.startsWith(u'.'), qPrintable(name));
+      folded.insert(name.toCaseFolded());
+    }
+    QCOMPARE(folded.size(), files.size());
   }
-  QCOMPARE(folded.size(), files.size());
 
   const QString back = folder.dir.filePath(QStringLiteral("back.DAT"));
   const CliRun imported = runCli({QStringLiteral("--file"), back, QStringLiteral("import"), out});
@@ -303,8 +368,9 @@ void TestCli::exportRefusesAFolderInUse()
 void TestCli::markdown()
 {
   CliFolder folder;
+  // In the list's order, not the file's.
   QVERIFY(folder.write(dataFile("Tytuł #1 *ważny*ěpierwszyěěwiersz z ```ě\nPustyě\n")));
-  const QByteArray expected = "# Tytuł \\#1 \\*ważny\\*\n\n````text\npierwszy\n\nwiersz z ```\n````\n\n# Pusty\n\n";
+  const QByteArray expected = "# Pusty\n\n# Tytuł \\#1 \\*ważny\\*\n\n````text\npierwszy\n\nwiersz z ```\n````\n\n";
   const QString md = folder.dir.filePath(QStringLiteral("wpisy.md"));
   const CliRun toFile = folder.run({QStringLiteral("export"), QStringLiteral("--markdown"), md});
   QCOMPARE(toFile.exitCode, 0);
@@ -359,6 +425,27 @@ void TestCli::import_data()
                              << "to nie jest tekst w UTF-8" << one;
   QTest::newRow("a letter Windows-1250 lacks") << one << Files{{"b.txt", "\xc3\xb1"}}
                                                << QStringList{"import", "<files>"} << 1 << "„ñ” (U+00F1)" << one;
+  QTest::newRow("a Markdown file: an entry a heading")
+      << one << Files{{"wpisy.md", "# b \\*x\\*\n\n```text\njeden\n\n```\n\n# c\n\n"}}
+      << QStringList{"import", "<files>"} << 0 << "" << dataFile("aěoldě\nb *x*ějedeněě\ncě\n");
+  QTest::newRow("a Markdown file written by hand: text under a heading, CR LF")
+      << one << Files{{"notatki.MD", "\r\n# b\r\n\r\npierwszy\r\n\r\ndrugi\r\n\r\n#\tnie nagłówek\r\n# c\r\n"}}
+      << QStringList{"import", "<files>"} << 0 << ""
+      << dataFile("aěoldě\nběpierwszyěědrugiěě#\tnie nagłówekě\ncě\n");
+  QTest::newRow("a Markdown file, text before its first heading")
+      << one << Files{{"wpisy.md", "wstęp\n# b\n"}} << QStringList{"import", "<files>"} << 1
+      << "wpisy.md:1: tekst przed pierwszym nagłówkiem" << one;
+  QTest::newRow("a Markdown file without a heading") << one << Files{{"wpisy.md", "tekst\n"}}
+                                                     << QStringList{"import", "<files>"} << 1 << "tekst przed" << one;
+  QTest::newRow("a Markdown file, a block without its end")
+      << one << Files{{"wpisy.md", "# b\n\n````text\nx\n```\n"}} << QStringList{"import", "<files>"} << 1
+      << "wpisy.md:3: blok kodu nie ma końca" << one;
+  QTest::newRow("a Markdown file, text after an entry's block")
+      << one << Files{{"wpisy.md", "# b\n\n```\nx\n```\npo bloku\n"}} << QStringList{"import", "<files>"} << 1
+      << "wpisy.md:6: tekst za blokiem" << one;
+  QTest::newRow("a Markdown file, a name taken: nothing")
+      << one << Files{{"wpisy.md", "# b\n# A\n"}} << QStringList{"import", "<files>"} << 1
+      << "wpisy.md:2: Wpis o tej nazwie już istnieje!" << one;
   QTest::newRow("a file that is not there") << one << Files{} << QStringList{"import", "nowhere.txt"} << 1
                                             << "nie ma takiego pliku" << one;
 }
@@ -401,12 +488,220 @@ void TestCli::helpAndVersion()
     QCOMPARE(help.exitCode, 0);
     const QString text = QString::fromUtf8(help.out);
     QVERIFY2(text.startsWith(QStringLiteral("Użycie: kwillo-cli")), qPrintable(text));
-    for (const char *command : {"list", "show", "find", "add", "delete", "export", "import", "--file"})
+    for (const char *command : {"list", "show", "find", "add", "edit", "rename", "delete", "export", "import", "--file"})
       QVERIFY2(text.contains(QLatin1String("  ") + QLatin1String(command)), command);
+    // Within a terminal of 80 columns.
+    for (const QString &line : text.split(u'\n'))
+      QVERIFY2(line.size() < 80, qPrintable(line));
   }
-  const CliRun version = runCli({QStringLiteral("--version")});
-  QCOMPARE(version.exitCode, 0);
-  QCOMPARE(version.out, QByteArray("kwillo-cli " KWILLO_VERSION "\n"));
+  for (const QString &option : {QStringLiteral("--version"), QStringLiteral("-V")}) {
+    const CliRun version = runCli({option});
+    QCOMPARE(version.exitCode, 0);
+    QCOMPARE(version.out, QByteArray("kwillo-cli " KWILLO_VERSION "\n"));
+  }
+}
+
+void TestCli::edit_data()
+{
+  // The editor is a shell command line: "<data>" stands for the data file.
+  QTest::addColumn<QString>("visual");
+  QTest::addColumn<QString>("editor");
+  QTest::addColumn<QString>("name");
+  QTest::addColumn<int>("exitCode");
+  QTest::addColumn<QString>("message");
+  QTest::addColumn<QByteArray>("after");
+  QTest::addColumn<bool>("kept");  // the edited text is left in a file, and the message says where
+
+  const QByteArray two = dataFile("aěoneětwoě\nbě\n");
+  const QString write = QStringLiteral("sh -c 'printf \"%b\" \"$0\" > \"$1\"' ");
+  QTest::newRow("an entry's body, saved as Save does") << write + "'jeden\ndwa\n\n'" << "" << "a" << 0 << ""
+                                                       << dataFile("bě\naějedenědwaěě\n") << false;
+  QTest::newRow("its words split as a shell splits them")
+      << "sh -c 'printf \"%s|%s\" \"$0\" \"$1\" > \"$2\"' \"two  words\" 'and '\\''more'\\'" << "" << "b" << 0 << ""
+      << dataFile("aěoneětwoě\nbětwo  words|and 'more'ě\n") << false;
+  QTest::newRow("EDITOR when VISUAL is empty") << "" << write + "x" << "b" << 0 << ""
+                                               << dataFile("aěoneětwoě\nběxě\n") << false;
+  QTest::newRow("a new name makes a new entry") << write + "'nowy\n'" << "" << "Nowy" << 0 << ""
+                                                << dataFile("aěoneětwoě\nbě\nNowyěnowyě\n") << false;
+  QTest::newRow("an unchanged body writes nothing") << "true" << "" << "a" << 0 << "nic nie zapisano" << Same
+                                                    << false;
+  QTest::newRow("only line ends changed writes nothing") << write + "'one\r\ntwo'" << "" << "a" << 0
+                                                         << "nic nie zapisano" << Same << false;
+  QTest::newRow("a new name left empty writes nothing") << "true" << "" << "c" << 0 << "nic nie zapisano" << Same
+                                                        << false;
+  QTest::newRow("an editor that fails: nothing saved, the text kept")
+      << "sh -c 'printf x > \"$1\"; exit 3' sh" << "" << "a" << 1 << "z kodem 3" << Same << true;
+  QTest::newRow("the mark in the text: refused, the text kept") << write + "'z\\0304\\0233by'" << "" << "a" << 1
+                                                                << "Nie możesz używać znaku \"ě\"!" << Same << true;
+  QTest::newRow("a letter Windows-1250 lacks: refused, the text kept")
+      << write + "'\\0303\\0261'" << "" << "a" << 1 << "„ñ” (U+00F1)" << Same << true;
+  QTest::newRow("a name taken but for case: refused before the editor starts")
+      << "sh -c 'echo ran >&2'" << "" << "A" << 1 << "„A”: Wpis o tej nazwie już istnieje!" << Same << false;
+  QTest::newRow("the entry saved elsewhere meanwhile: theirs stays, the text kept")
+      << "sh -c 'printf x > \"$1\"; printf \"b\\354\\354\\r\\na\\354theirs\\354\\r\\n\" > <data>' sh" << "" << "a" << 1
+      << "zmienił się w czasie edycji" << dataFile("běě\naětheirsě\n") << true;
+  QTest::newRow("another entry saved elsewhere meanwhile: both kept")
+      << "sh -c 'printf x > \"$1\"; printf \"c\\354\\r\\n\" >> <data>' sh" << "" << "b" << 0 << ""
+      << dataFile("aěoneětwoě\nbě\ncě\nběxě\n").replace(dataFile("bě\ncě\nbě"), dataFile("cě\nbě")) << false;
+  QTest::newRow("an editor that is not there") << "/nonexistent/editor" << "" << "a" << 1
+                                               << "Nie można uruchomić edytora „/nonexistent/editor”" << Same << false;
+  QTest::newRow("a quote left open") << "vi 'x" << "" << "a" << 1 << "niezamknięty cudzysłów" << Same << false;
+}
+
+void TestCli::edit()
+{
+  QFETCH(QString, visual);
+  QFETCH(QString, editor);
+  QFETCH(QString, name);
+  QFETCH(int, exitCode);
+  QFETCH(QString, message);
+  QFETCH(QByteArray, after);
+  QFETCH(bool, kept);
+
+  CliFolder folder;
+  const QByteArray file = dataFile("aěoneětwoě\nbě\n");
+  QVERIFY(folder.write(file));
+  qputenv("VISUAL", visual.replace(QLatin1String("<data>"), folder.data).toLocal8Bit());
+  qputenv("EDITOR", editor.toLocal8Bit());
+  // The text left behind goes where the test can find it, and with the test's folder.
+  const QString temp = folder.dir.filePath(QStringLiteral("tmp"));
+  QVERIFY(QDir().mkpath(temp));
+  qputenv("TMPDIR", temp.toLocal8Bit());
+  const auto restore = qScopeGuard([] {
+    qunsetenv("VISUAL");
+    qunsetenv("EDITOR");
+    qunsetenv("TMPDIR");
+  });
+  const CliRun run = folder.run({QStringLiteral("edit"), name});
+  const QString err = QString::fromUtf8(run.err);
+  QVERIFY2(message.isEmpty() ? err.isEmpty() : err.contains(message), qPrintable(err));
+  QVERIFY2(!err.contains(QLatin1String("ran")), "the editor ran");
+  QCOMPARE(run.exitCode, exitCode);
+  QCOMPARE(folder.read(), after == Same ? file : after);
+  QDirIterator left(temp, {QStringLiteral("*.txt")}, QDir::Files, QDirIterator::Subdirectories);
+  QCOMPARE(left.hasNext(), kept);
+  if (kept) {
+    const QString path = left.next();
+    QVERIFY2(err.contains(path), qPrintable(err));
+    QCOMPARE(QFileInfo(path).fileName(), name + QStringLiteral(".txt"));
+  } else {
+    QVERIFY2(QDir(temp).isEmpty(), "a temporary folder left behind");
+  }
+}
+
+void TestCli::editFallsBackToEditorThenVi()
+{
+  // Without VISUAL and EDITOR: Debian's `editor` where the path has one, else `vi`; each here a
+  // script that writes its own name into the file.
+  CliFolder folder;
+  const QString both = folder.dir.filePath(QStringLiteral("both"));
+  const QString viOnly = folder.dir.filePath(QStringLiteral("vi-only"));
+  for (const auto &[dir, programs] : {std::pair{both, QStringList{"editor", "vi"}}, std::pair{viOnly, QStringList{"vi"}}}) {
+    QVERIFY(QDir().mkpath(dir));
+    for (const QString &program : programs) {
+      const QString path = dir + u'/' + program;
+      QVERIFY(folder.write("#!/bin/sh\necho " + program.toUtf8() + " > \"$1\"\n", path));
+      QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    }
+  }
+  const QByteArray path = qgetenv("PATH");
+  const auto restore = qScopeGuard([path] {
+    qputenv("PATH", path);
+    qunsetenv("VISUAL");
+    qunsetenv("EDITOR");
+  });
+  qputenv("VISUAL", "");
+  qunsetenv("EDITOR");
+  for (const auto &[dir, used] : {std::pair{both, "editor"}, std::pair{viOnly, "vi"}}) {
+    qputenv("PATH", dir.toLocal8Bit());
+    const CliRun run = folder.run({QStringLiteral("edit"), QStringLiteral("a")});
+    QVERIFY2(run.exitCode == 0, run.err.constData());
+    QCOMPARE(folder.read(), dataFile(QStringLiteral("aě%1ě\n").arg(QLatin1String(used))));
+  }
+}
+
+void TestCli::addAtATerminalSaysHowToEnd()
+{
+#ifdef Q_OS_UNIX
+  // Standard input a real terminal: the text typed there, then Ctrl+D at a line's start.
+  const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+  if (master < 0)
+    QSKIP("no pseudo-terminal to be had here");
+  const auto closeMaster = qScopeGuard([master] { ::close(master); });
+  QVERIFY(::grantpt(master) == 0 && ::unlockpt(master) == 0);
+  const QByteArray terminal = ::ptsname(master);
+  CliFolder folder;
+  QProcess process;
+  process.setChildProcessModifier([terminal] {
+    const int fd = ::open(terminal.constData(), O_RDWR);
+    ::dup2(fd, STDIN_FILENO);
+  });
+  process.start(QStringLiteral(KWILLO_CLI), {QStringLiteral("--file"), folder.data, QStringLiteral("add"), QStringLiteral("Nowy")});
+  QVERIFY(process.waitForStarted());
+  QVERIFY(::write(master, "jeden\n\x04", 7) == 7);
+  QVERIFY(process.waitForFinished(60000));
+  QCOMPARE(process.exitCode(), 0);
+  const QString err = QString::fromUtf8(process.readAllStandardError());
+  QVERIFY2(err.contains(QLatin1String("Ctrl+D")), qPrintable(err));
+  QCOMPARE(folder.read(), dataFile("Nowyějedeně\n"));
+#else
+  QSKIP("needs a pseudo-terminal");
+#endif
+}
+
+void TestCli::completion_data()
+{
+  // The words of the command line, the last the one being completed; "<data>" stands for the
+  // data file. The answers are the words bash would offer, sorted.
+  QTest::addColumn<QStringList>("words");
+  QTest::addColumn<QStringList>("offered");
+  const QStringList commands = {"add", "delete", "edit", "export", "find", "import", "list", "rename", "show"};
+  QTest::newRow("the commands") << QStringList{""} << commands;
+  QTest::newRow("the commands after --file") << QStringList{"--file", "<data>", ""} << commands;
+  QTest::newRow("a command begun") << QStringList{"--file", "<data>", "e"} << QStringList{"edit", "export"};
+  QTest::newRow("the options") << QStringList{"--"} << QStringList{"--", "--file", "--help", "--version"};
+  QTest::newRow("an option of add") << QStringList{"add", "--r"} << QStringList{"--replace"};
+  QTest::newRow("an option of export") << QStringList{"export", "--m"} << QStringList{"--markdown"};
+  QTest::newRow("the names of the entries, quoted for the shell")
+      << QStringList{"--file", "<data>", "show", ""} << QStringList{"Ala", "Przepis\\ na\\ bigos", "ala", "\\'x\\'", "Łódź"};
+  QTest::newRow("a name begun, in any letter case") << QStringList{"--file=<data>", "edit", "ł"} << QStringList{"Łódź"};
+  QTest::newRow("a name begun with blanks") << QStringList{"--file", "<data>", "delete", "Przepis\\ n"}
+                                            << QStringList{"Przepis\\ na\\ bigos"};
+  QTest::newRow("a name begun in quotes") << QStringList{"--file", "<data>", "rename", "'Prz"}
+                                          << QStringList{"'Przepis na bigos'"};
+  QTest::newRow("the new name of rename too") << QStringList{"--file", "<data>", "rename", "x", "ala"}
+                                              << QStringList{"Ala", "ala"};
+  QTest::newRow("nothing after the name") << QStringList{"--file", "<data>", "show", "Ala", ""} << QStringList{};
+  QTest::newRow("nothing for find") << QStringList{"--file", "<data>", "find", ""} << QStringList{};
+  QTest::newRow("files for import") << QStringList{"--file", "<data>", "import", "<dir>/Vor"}
+                                    << QStringList{"<data>"};
+}
+
+void TestCli::completion()
+{
+  QFETCH(QStringList, words);
+  QFETCH(QStringList, offered);
+  CliFolder folder;
+  QVERIFY(folder.write(dataFile("alaě\nŁódźě\nPrzepis na bigosě\nAlaě\n'x'ě\n")));
+  words.replaceInStrings(QStringLiteral("<data>"), folder.data);
+  words.replaceInStrings(QStringLiteral("<dir>"), folder.dir.path());
+  offered.replaceInStrings(QStringLiteral("<data>"), folder.data);
+  // bash with the completion sourced, called as bash calls it, in a UTF-8 locale.
+  QProcess bash;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+  bash.setProcessEnvironment(environment);
+  bash.start(QStringLiteral("bash"),
+             QStringList{QStringLiteral("--norc"), QStringLiteral("-c"),
+                         QStringLiteral("source \"$0\" && COMP_WORDS=(\"$@\") && COMP_CWORD=$(($# - 1)) && "
+                                        "_kwillo_cli; printf '%s\\n' \"${COMPREPLY[@]}\" | LC_ALL=C sort"),
+                         QStringLiteral(KWILLO_COMPLETION), QStringLiteral(KWILLO_CLI)} +
+                 words);
+  QVERIFY(bash.waitForFinished(60000));
+  QCOMPARE(bash.exitCode(), 0);
+  QStringList got = QString::fromUtf8(bash.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+  std::sort(offered.begin(), offered.end(), [](const QString &a, const QString &b) { return a.toUtf8() < b.toUtf8(); });
+  QCOMPARE(got, offered);
 }
 
 void TestCli::defaultDataFile_data()

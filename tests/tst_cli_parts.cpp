@@ -4,6 +4,7 @@
 #include "browse.h"
 #include "cp1250.h"
 #include "entryrecord.h"
+#include "editcommands.h"
 #include "namelist.h"
 #include "recordlist.h"
 #include "terminaltext.h"
@@ -51,6 +52,8 @@ private slots:
   void listWritesTheNameListsOrder();
   void safeFileStem_data();
   void safeFileStem();
+  void shellWords_data();
+  void shellWords();
   void utf8AsQtWritesItAndBack_data();
   void utf8AsQtWritesItAndBack();
 
@@ -120,6 +123,41 @@ void TestCliParts::safeFileStem()
   QFETCH(QString, name);
   QFETCH(QString, stem);
   QCOMPARE(SafeFileStem(name), stem);
+}
+
+void TestCliParts::shellWords_data()
+{
+  // How $VISUAL and $EDITOR are split: as sh would split the words, nothing expanded.
+  QTest::addColumn<QString>("command");
+  QTest::addColumn<bool>("ok");
+  QTest::addColumn<QStringList>("words");
+  QTest::newRow("one word") << "vi" << true << QStringList{"vi"};
+  QTest::newRow("blanks around and between") << " \tcode  --wait\n" << true << QStringList{"code", "--wait"};
+  QTest::newRow("single quotes keep everything") << R"('my editor' '$HOME "x" \n')" << true
+                                                 << QStringList{"my editor", R"($HOME "x" \n)"};
+  QTest::newRow("double quotes, their four escapes")
+      << R"("a \"b\" \\ \$c \`d\` \n")" << true << QStringList{R"(a "b" \ $c `d` \n)"};
+  QTest::newRow("a backslash outside quotes") << R"(my\ editor \'x)" << true << QStringList{"my editor", "'x"};
+  QTest::newRow("quotes inside a word join it") << R"(a'b c'"d e"f)" << true << QStringList{"ab cd ef"};
+  QTest::newRow("an empty word in quotes") << R"(ed '' "")" << true << QStringList{"ed", "", ""};
+  QTest::newRow("a line end after a backslash") << "a\\\nb" << true << QStringList{"ab"};
+  QTest::newRow("no expansion, no operators") << "ed $X *.txt ; rm -rf ~ | x" << true
+                                              << QStringList{"ed", "$X", "*.txt", ";", "rm", "-rf", "~", "|", "x"};
+  QTest::newRow("an open single quote") << "ed 'x" << false << QStringList{};
+  QTest::newRow("an open double quote") << "ed \"x" << false << QStringList{};
+  QTest::newRow("a backslash at the end") << "ed x\\" << false << QStringList{};
+  QTest::newRow("blanks only") << "  " << true << QStringList{};
+}
+
+void TestCliParts::shellWords()
+{
+  QFETCH(QString, command);
+  QFETCH(bool, ok);
+  QFETCH(QStringList, words);
+  QStringList got;
+  QCOMPARE(SplitShellWords(command, got), ok);
+  if (ok)
+    QCOMPARE(got, words);
 }
 
 void TestCliParts::utf8AsQtWritesItAndBack_data()

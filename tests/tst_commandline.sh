@@ -40,6 +40,7 @@ cases=(
   "$nothing|-h|0|$help|"
   "$nothing|--version|0|$version_line|"
   "$nothing|-v|0|$version_line|"
+  "$nothing|-V|0|$version_line|"
   "$nothing|--help --version|0|$help|"
   "$nothing|plik.txt --nieznana --version|0|$version_line|"
   "$nothing||1||$no_display"
@@ -61,9 +62,12 @@ for row in "${cases[@]}"; do
   [ "$(cat "$dir/err")" = "$want_err" ] || check "$what: standard error: $(cat "$dir/err")"
 done
 run "$nothing" --help
-for line in '^Opcje:$' '^ +-h, --help +Wyświetla ten opis\.$' '^ +-v, --version +Wyświetla numer wersji\.$'; do
+for line in '^Opcje:$' '^ +-h, --help +Wyświetla ten opis\.$' '^ +-V, -v, --version +Wyświetla numer wersji\.$'; do
   grep -Eq -- "$line" "$dir/out" || check "--help lacks /$line/: $(cat "$dir/out")"
 done
+# Within a terminal of 80 columns (letters, not bytes).
+wide=$(LC_ALL=C.UTF-8 bash -c 'while IFS= read -r l; do [ ${#l} -le 79 ] || echo "$l"; done' <"$dir/out")
+[ -z "$wide" ] || check "--help wider than 79 columns: $wide"
 
 # On a display, unknown arguments change nothing: the window opens.
 ./kwillo --nieznana plik.txt -x >"$dir/out" 2>"$dir/err" &

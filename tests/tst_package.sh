@@ -16,9 +16,10 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 deb=$(ls "$tmp"/out/kwillo_*.deb)
 [ -f "$deb" ] || fail "no kwillo_*.deb"
 
-# Debian's own checker: no error and no warning, pedantic notes included.
-lintian --pedantic --fail-on error,warning "$deb" >"$tmp/lintian.log" 2>&1 || { cat "$tmp/lintian.log" >&2; fail "lintian"; }
-! grep -E '^[EW]: ' "$tmp/lintian.log" >&2 || fail "lintian"
+# Debian's own checker: no tag at all, pedantic and informational ones included, but those
+# its overrides (packaging/kwillo.lintian-overrides) give a reason for.
+lintian --pedantic -I --fail-on error,warning "$deb" >"$tmp/lintian.log" 2>&1 || { cat "$tmp/lintian.log" >&2; fail "lintian"; }
+! grep -E '^[EWIPX]: ' "$tmp/lintian.log" >&2 || fail "lintian"
 
 info=$(dpkg-deb -f "$deb" Depends)
 # Found in the binaries (libgcc-s1, from dpkg-shlibdeps) and named by hand (loaded at run time).
@@ -73,11 +74,41 @@ listed=$("$root/usr/bin/kwillo-cli" --file "$tmp/cli.DAT" list) || fail "kwillo-
 # the program's real folder; ldd would take the link's).
 ldd "$root/usr/lib/kwillo/kwillo" | grep -q "libmp3.so => $root/usr/lib/kwillo/libmp3.so" ||
   { ldd "$root/usr/lib/kwillo/kwillo" >&2; fail "libmp3.so not found beside the program"; }
+# Every binary of the package is stripped of the compilers' notes, as Debian's own are.
+for elf in kwillo kwillo-cli libmp3.so; do
+  ! readelf -S "$root/usr/lib/kwillo/$elf" | grep -q '\.comment' || fail "$elf keeps its .comment section"
+done
 # No build folder leaks into the installed program.
 ! readelf -d "$root/usr/lib/kwillo/kwillo" | grep -E 'R(UN)?PATH' | grep -q "$build" || fail "RPATH names the build folder"
 
-desktop-file-validate "$root/usr/share/applications/kwillo.desktop" || fail "desktop entry"
-grep -q '^Categories=.*Utility' "$root/usr/share/applications/kwillo.desktop" || fail "category"
+desktop=$root/usr/share/applications/kwillo.desktop
+desktop-file-validate "$desktop" || fail "desktop entry"
+grep -q '^Categories=.*Utility' "$desktop" || fail "category"
+# English by default, Polish for a Polish desktop.
+for key in Name Comment; do
+  grep -Eq "^$key=[A-Za-z]" "$desktop" || fail "desktop entry has no $key"
+done
+grep -q '^Comment=Named text entries' "$desktop" || fail "desktop entry's Comment is not English"
+grep -q '^Comment\[pl\]=Nazwane wpisy' "$desktop" || fail "desktop entry has no Polish Comment"
+# The AppStream entry, for software centres: valid, and naming the launcher and both programs.
+metainfo=$root/usr/share/metainfo/org.example.kwillo.metainfo.xml
+[ -f "$metainfo" ] || fail "missing /usr/share/metainfo/org.example.kwillo.metainfo.xml"
+# validate-tree also checks the entry against the launcher and icons installed beside it.
+appstreamcli validate-tree --no-net --pedantic "$root" >"$tmp/appstream.log" 2>&1 ||
+  { cat "$tmp/appstream.log" >&2; fail "appstreamcli validate-tree"; }
+for want in '<launchable type="desktop-id">kwillo.desktop</launchable>' '<binary>kwillo</binary>' \
+            '<binary>kwillo-cli</binary>' "<release version=\"$debversion\"" '<summary xml:lang="pl">' '<screenshot'; do
+  grep -qF "$want" "$metainfo" || fail "metainfo lacks $want"
+done
+# The shell's completion of kwillo-cli, where bash-completion looks for it.
+completion=$root/usr/share/bash-completion/completions/kwillo-cli
+[ -f "$completion" ] || fail "missing bash completion of kwillo-cli"
+# As installed, with the installed program: the commands after "kwillo-cli ".
+offered=$(bash --norc -c 'source "$1" && COMP_WORDS=("$2" "") && COMP_CWORD=1 && _kwillo_cli; printf "%s\n" "${COMPREPLY[@]}"' \
+          bash "$completion" "$root/usr/bin/kwillo-cli")
+for command in list show find add edit rename delete export import; do
+  grep -qx "$command" <<<"$offered" || fail "bash completion does not offer $command: $offered"
+done
 for n in 16 24 32 48 64 128 256; do
   icon=$root/usr/share/icons/hicolor/${n}x$n/apps/kwillo.png
   [ -f "$icon" ] || fail "missing ${n}x$n icon"
