@@ -328,7 +328,8 @@ Exit ShowEntry(const QString &path, const QByteArray &name)
   const DataScan scan = ScanDataFile(path, true, [&](int part, const char *begin, const char *end) {
     return ForEachDataLine(begin, end, [&](const char *start, const char *stop) {
       const size_t size = size_t(stop - start);
-      if (size < n || std::memcmp(start, name.constData(), n) != 0 || (size > n && start[n] != EntryMark))
+      // The bytes first, as they rule out nearly every record at once.
+      if (size < n || std::memcmp(start, name.constData(), n) != 0 || EntryNameView(QByteArrayView(start, stop)) != name)
         return true;
       found[part] = QByteArray(start, qsizetype(size));
       has[part] = true;
@@ -372,7 +373,7 @@ Exit FindText(const QString &path, const QByteArray &text)
   const auto showMatches = [&](int part, QByteArrayView record) {
     const char *const begin = record.begin();
     const char *const end = record.end();
-    const char *const nameEnd = FirstOf(begin, end, EntryMark);
+    const char *const nameEnd = EntryNameView(record).end();
     bool inName = false;
     lines[part].clear();
     for (const char *at = begin; (at = search.find(at, end)) != end;) {
