@@ -52,12 +52,14 @@ bench: build
 	./build/bench/kwillo_bench
 	./build/bench/kwillo_startbench
 	./build/bench/kwillo_idlebench
+	./build/bench/kwillo_findbench
 	./bench/startup.sh ./build/kwillo
 
 # The same stores with 1,000,000 entries too (327 MB of data; minutes, not part of `make test`).
 bench-large: build
 	./build/bench/kwillo_bench --large
 	./build/bench/kwillo_startbench --large
+	./build/bench/kwillo_findbench --large
 	./bench/startup.sh ./build/kwillo 5 100000 1000000
 
 # Audio figures (see bench/README.md): CPU against mpg123, loop gap, stop latency. About 4.5 minutes.

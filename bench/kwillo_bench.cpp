@@ -5,7 +5,7 @@
 // `kwillo_bench --large` adds 1,000,000 entries.
 
 #include "cp1250.h"
-#include "datafile.h"
+#include "saveroad.h"
 #include "dialogresult.h"
 #include "entryrecord.h"
 #include "entrystore.h"
@@ -144,6 +144,27 @@ Follow follow(EntryStore &store, const QString &path, const QByteArray &bytes, i
   return {median(times), peak};
 }
 
+// Median milliseconds of a save over a file another program saved since it was read: the file
+// read again, the save's one new entry made on it, written. The other program's save is outside
+// the clock.
+double mergedSaveMs(const QString &path, const QByteArray &bytes, int runs)
+{
+  std::vector<double> times;
+  for (int i = 0; i < runs; ++i) {
+    writeDurably(QFile::encodeName(path), bytes);
+    DataFileStamp read;  // as of a read before that save
+    const QByteArray name = "zz" + QByteArray::number(i);
+    const QList<EntryChange> changes{{name, std::nullopt, name + "\xEC" "x\xEC", false}};
+    QElapsedTimer timer;
+    timer.start();
+    const DataFileWrite result = SaveDataFile(path, RecordList(), &read, changes).result;
+    times.push_back(double(timer.nsecsElapsed()) / 1e6);
+    if (result != DataFileWrite::Merged)
+      std::fprintf(stderr, "the save was not merged\n");
+  }
+  return median(times);
+}
+
 struct Figures {
   int count;
   double click;
@@ -178,12 +199,15 @@ Figures benchSize(int count, bool withSearch)
   const double click = clickMs(store);
   const Follow followed = follow(store, path, bytes, runs);
   const double follow = followed.ms;
+  const double merged = mergedSaveMs(path, bytes, runs);
 
   std::printf("%d entries, data file %.1f MB\n", count, double(bytes.size()) / 1e6);
   std::printf("  load + fill + show   %9.2f ms   read, find line ends %8.2f ms   ratio %5.2f\n", load,
               readSplit, load / readSplit);
   std::printf("  save                 %9.2f ms   durable write        %8.2f ms   ratio %5.2f (goal <= 1.5)\n", save,
               durable, save / durable);
+  std::printf("  save merged          %9.2f ms   save                 %8.2f ms   ratio %5.2f\n", merged, save,
+              merged / save);
   std::printf("  click to body shown  %9.3f ms median\n", click);
   std::printf("  another's save read  %9.2f ms   load + fill + show   %8.2f ms   ratio %5.2f (goal <= 1.25 from 100,000)\n",
               follow, load, follow / load);

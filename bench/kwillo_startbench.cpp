@@ -6,7 +6,7 @@
 // for bench/startup.sh, which times the whole program.
 
 #include "benchdata.h"
-#include "datafile.h"
+#include "saveroad.h"
 #include "forms.h"
 #include "fields.h"
 #include "namelistview.h"

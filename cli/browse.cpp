@@ -3,6 +3,7 @@
 #include "bytebuffer.h"
 #include "cp1250.h"
 #include "datafile.h"
+#include "entryfind.h"
 #include "entryrecord.h"
 #include "listorder.h"
 
@@ -82,90 +83,6 @@ const char *lastOf(const char *begin, const char *before, char c)
 #endif
 }
 
-// The lower-cased text found in bytes whatever their letter case. Where the text's first and last
-// letters each have two forms at the most (as all letters have), places whose first and last
-// bytes fit are looked for 16 at a time; otherwise, and for what is left at the end, a
-// Boyer-Moore-Horspool search over the lower-cased bytes.
-class FoldedSearch {
-public:
-  explicit FoldedSearch(QByteArrayView text) : needle(LowerCp1250(text))
-  {
-    for (int b = 0; b < 256; ++b)
-      lower[size_t(b)] = uchar(LowerCp1250(char(b)));
-    const size_t m = size_t(needle.size());
-    shift.fill(m);
-    for (size_t i = 0; i + 1 < m; ++i)
-      for (int b = 0; b < 256; ++b)
-        if (lower[size_t(b)] == uchar(needle[qsizetype(i)]))
-          shift[size_t(b)] = m - 1 - i;
-#ifdef KWILLO_SSE2
-    wide = m > 0 && formsOf(needle.front(), first) && formsOf(needle.back(), last);
-#endif
-  }
-
-  // The first place in [from, end) where the text stands, or `end`.
-  const char *find(const char *from, const char *end) const
-  {
-    const qsizetype m = needle.size();
-    if (m == 0)
-      return from;
-    const char *p = from;
-#ifdef KWILLO_SSE2
-    if (wide) {
-      for (; end - p >= 16 + m - 1; p += 16) {
-        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + m - 1));
-        const __m128i fits = _mm_and_si128(_mm_or_si128(_mm_cmpeq_epi8(a, first[0]), _mm_cmpeq_epi8(a, first[1])),
-                                           _mm_or_si128(_mm_cmpeq_epi8(b, last[0]), _mm_cmpeq_epi8(b, last[1])));
-        for (unsigned mask = unsigned(_mm_movemask_epi8(fits)); mask != 0; mask &= mask - 1) {
-          const char *at = p + std::countr_zero(mask);
-          if (matchesAt(at))
-            return at;
-        }
-      }
-    }
-#endif
-    const uchar lastByte = uchar(needle[m - 1]);
-    for (; end - p >= m; p += shift[uchar(p[m - 1])]) {
-      if (lower[uchar(p[m - 1])] == lastByte && matchesAt(p))
-        return p;
-    }
-    return end;
-  }
-  qsizetype size() const { return needle.size(); }
-
-private:
-  bool matchesAt(const char *p) const
-  {
-    for (qsizetype i = 0; i < needle.size(); ++i)
-      if (lower[uchar(p[i])] != uchar(needle[i]))
-        return false;
-    return true;
-  }
-
-#ifdef KWILLO_SSE2
-  // The bytes whose lower case is `c`, as two patterns (the same twice for one); false for more.
-  bool formsOf(char c, __m128i (&forms)[2]) const
-  {
-    QByteArray bytes;
-    for (int b = 0; b < 256; ++b)
-      if (lower[size_t(b)] == uchar(c))
-        bytes.append(char(b));
-    if (bytes.isEmpty() || bytes.size() > 2)
-      return false;
-    forms[0] = _mm_set1_epi8(bytes.front());
-    forms[1] = _mm_set1_epi8(bytes.back());
-    return true;
-  }
-
-  bool wide = false;
-  __m128i first[2];
-  __m128i last[2];
-#endif
-  QByteArray needle;
-  std::array<uchar, 256> lower;
-  std::array<size_t, 256> shift;
-};
 
 // The names that differ from `name` only in letter case or Polish marks, in the list's order:
 // what the user may have meant.
@@ -352,12 +269,13 @@ Exit ShowEntry(const QString &path, const QByteArray &name)
   return out.finish() ? problem : Refused;
 }
 
-Exit FindText(const QString &path, const QByteArray &text)
+Exit FindText(const QString &path, const QByteArray &text, FindRules rules)
 {
-  // No line holds a line end.
-  if (text.contains('\r') || text.contains('\n'))
+  const EntryFinder finder(text, rules);
+  if (finder.findsNothing())
     return Refused;
-  const FoldedSearch search(text);
+  // Every record that matches holds this word: only around its places are records looked at.
+  const FoldedSearch &search = finder.longestWord();
   // Each part gathers its entries found, in UTF-8, with the collation head of each name; then
   // they go out in the list's order, sorted as list sorts (entries of one name in file order).
   struct Place {
@@ -367,33 +285,21 @@ Exit FindText(const QString &path, const QByteArray &text)
   LargeVector<quint64> heads[2];
   QList<Place> places[2];
   QList<QByteArrayView> lines[2];
-  // Found anywhere in a record, the text counts only within its name or one body line (as
-  // EntryBodyLines has them: each ended by a mark). The record is searched once, on from the
-  // end of each line that holds it.
   const auto showMatches = [&](int part, QByteArrayView record) {
-    const char *const begin = record.begin();
-    const char *const end = record.end();
-    const char *const nameEnd = EntryNameView(record).end();
-    bool inName = false;
-    lines[part].clear();
-    for (const char *at = begin; (at = search.find(at, end)) != end;) {
-      const char *const lineEnd = FirstOf(at, end, EntryMark);
-      if (at >= nameEnd && lineEnd == end)  // after the last mark: no line
-        break;
-      if (at + search.size() > lineEnd) {  // across a mark
-        ++at;
-        continue;
-      }
-      if (at < nameEnd)
-        inName = true;
-      else
-        lines[part].append(QByteArrayView(lastOf(nameEnd, at, EntryMark), lineEnd));
-      at = lineEnd;
-    }
-    if (!inName && lines[part].isEmpty())
+    // With one word, a place found is the match; several must all be there first.
+    if (finder.wordCount() > 1 && !finder.matches(record))
       return;
+    bool any = false;
+    lines[part].clear();
+    finder.forEachPlace(record, [&](const EntryFinder::Place &at) {
+      any = true;
+      if (!at.inName)
+        lines[part].append(at.line);
+    });
+    if (!any)
+      return;
+    const QByteArrayView name = EntryNameView(record);
     Utf8Lines &sink = found[part];
-    const QByteArrayView name(begin, nameEnd);
     Place place{sink.size(), 0, 0};
     sink.line(name);
     place.nameEnd = sink.size();

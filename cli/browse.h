@@ -4,6 +4,7 @@
 // and the records are the store's own.
 
 #include "datascan.h"
+#include "entryfind.h"
 #include "terminaltext.h"
 
 #include <QByteArray>
@@ -21,6 +22,7 @@ void TellNoSuchEntry(const QByteArray &name);
 Exit ListNames(const QString &path, const QByteArray *prefix);
 // The body of the first entry of exactly this name, one line each.
 Exit ShowEntry(const QString &path, const QByteArray &name);
-// Every entry whose name or a body line contains the text, letter case not counting: its name,
-// then each such line after a tab. Refused when none does.
-Exit FindText(const QString &path, const QByteArray &text);
+// Every entry whose name or a body line contains the text, letter case not counting (and by the
+// rules, the Polish marks, and each word apart): its name, then each body line that holds the
+// text (a word) after a tab. Refused when none does.
+Exit FindText(const QString &path, const QByteArray &text, FindRules rules = {});

@@ -35,6 +35,10 @@ const char Help[] =
     "                            zawiera TEKST (wielkość liter bez znaczenia):\n"
     "                            nazwa, a pod nią każdy taki wiersz po znaku\n"
     "                            tabulacji\n"
+    "  find --bez-ogonkow TEKST  też bez znaków liter: „zolw” znajduje „żółw”\n"
+    "  find --kazde-slowo TEKST  wpisy, które mają każde słowo TEKSTU,\n"
+    "                            w dowolnym miejscu nazwy albo treści (opcje\n"
+    "                            łączą się)\n"
     "  add [--replace] NAZWA     zapisuje wpis o treści ze standardowego wejścia;\n"
     "                            nazwy zajętej (bez względu na wielkość liter)\n"
     "                            nie przyjmuje, chyba że z --replace: wtedy\n"
@@ -71,6 +75,7 @@ struct CommandLine {
   QString file;
   bool replace = false;
   bool markdown = false;
+  FindRules findRules;
   bool help = false;
   bool version = false;
   QStringList words;  // the subcommand and its arguments
@@ -105,6 +110,10 @@ bool parse(const QStringList &arguments, CommandLine &line)
       line.replace = true;
     } else if (a == QLatin1String("--markdown")) {
       line.markdown = true;
+    } else if (a == QLatin1String("--bez-ogonkow")) {
+      line.findRules.withoutMarks = true;
+    } else if (a == QLatin1String("--kazde-slowo")) {
+      line.findRules.everyWord = true;
     } else if (a == QLatin1String("-h") || a == QLatin1String("--help")) {
       line.help = true;
     } else if (a == QLatin1String("-V") || a == QLatin1String("--version")) {
@@ -229,6 +238,8 @@ int RunCommandLine(const QStringList &arguments, const QString &programDir)
     return badUsage(QStringLiteral("Opcja --replace jest tylko dla poleceń add i import."));
   if (line.markdown && command != QLatin1String("export"))
     return badUsage(QStringLiteral("Opcja --markdown jest tylko dla polecenia export."));
+  if ((line.findRules.withoutMarks || line.findRules.everyWord) && command != QLatin1String("find"))
+    return badUsage(QStringLiteral("Opcje --bez-ogonkow i --kazde-slowo są tylko dla polecenia find."));
 
   const bool list = command == QLatin1String("list");
   const bool import = command == QLatin1String("import");
@@ -261,5 +272,5 @@ int RunCommandLine(const QStringList &arguments, const QString &programDir)
     return ListNames(dataPath, line.words.size() > 1 ? &text : nullptr);
   if (command == QLatin1String("show"))
     return ShowEntry(dataPath, text);
-  return FindText(dataPath, text);
+  return FindText(dataPath, text, line.findRules);
 }

@@ -9,6 +9,8 @@
 
 #include <QFileInfo>
 
+#include <cerrno>
+
 int CommandView::askYesNo(const QString &)
 {
   return ResultYes;
@@ -22,12 +24,6 @@ int CommandView::showMessageBox(const QString &text)
 
 EntrySession::EntrySession(const QString &dataPath) : path(dataPath) {}
 
-EntrySession::Stamp EntrySession::stampNow() const
-{
-  const QFileInfo info(path);
-  return {info.exists(), info.size(), info.lastModified()};
-}
-
 bool EntrySession::open()
 {
   store.open(path);
@@ -39,7 +35,6 @@ bool EntrySession::open()
       Tell(view.errors.join(QLatin1Char(' ')));
     return false;
   }
-  readStamp = stampNow();
   // Many changes, one write of the file: in commit().
   store.deferWrites(true);
   return true;
@@ -89,15 +84,53 @@ bool EntrySession::remove(const QByteArray &name)
 bool EntrySession::commit()
 {
   store.deferWrites(false);
-  if (stampNow() != readStamp) {
-    Tell(QStringLiteral("Plik danych %1 zmienił się, odkąd został odczytany (zapisał go inny program). "
-                        "Nic nie zapisano, aby nie zniszczyć tamtych zmian; uruchom polecenie ponownie.")
-             .arg(path));
+  if (const SaveOutcome saved = store.SaveEntries(); !saved) {
+    Tell(SaveRefusal(saved, path));
     return false;
   }
-  view.errors.clear();
-  if (store.SaveEntries())
-    return true;
-  Tell(QStringLiteral("Nie zapisano pliku danych; pozostał taki, jaki był. %1").arg(view.errors.join(QLatin1Char(' '))));
-  return false;
+  return true;
+}
+
+QString SaveRefusal(const SaveOutcome &outcome, const QString &path)
+{
+  const QString nothing = QStringLiteral("Nic nie zapisano; plik danych %1 pozostał taki, jaki był").arg(path);
+  const auto why = [&](const QString &otherwise) {
+    switch (outcome.systemError) {
+    case ENOSPC:
+    case EDQUOT:
+      return QStringLiteral("brak miejsca na dysku");
+    case EROFS:
+      return QStringLiteral("folder jest tylko do odczytu");
+    case EACCES:
+    case EPERM:
+      return QStringLiteral("brak uprawnień do zapisu w folderze pliku");
+    default:
+      return otherwise;
+    }
+  };
+  switch (outcome.result) {
+  case DataFileWrite::Written:
+  case DataFileWrite::Merged:
+    break;
+  case DataFileWrite::Conflict:
+    return QStringLiteral("Wpis „%1” zmienił w tym czasie inny program. %2: jest w nim tamta wersja. "
+                          "Sprawdź ją (kwillo-cli show) i uruchom polecenie ponownie.")
+        .arg(Cp1250ToUnicode(outcome.conflictName), nothing);
+  case DataFileWrite::Changed:
+    return QStringLiteral("Plik danych %1 zmienił się, odkąd został odczytany (zapisał go inny program). "
+                          "Nic nie zapisano, aby nie zniszczyć tamtych zmian; uruchom polecenie ponownie.")
+        .arg(path);
+  case DataFileWrite::LockedOut:
+    return QStringLiteral("%1: zapisuje go właśnie inny program. Uruchom polecenie ponownie za chwilę.").arg(nothing);
+  case DataFileWrite::BeingWritten:
+    return QStringLiteral("%1: inny program wciąż go zapisuje. Uruchom polecenie ponownie, gdy skończy.").arg(nothing);
+  case DataFileWrite::Unreadable:
+  case DataFileWrite::UnreadableAtStart:
+    return QStringLiteral("%1: inny program zmienił go w tym czasie tak, że nie da się go odczytać.").arg(nothing);
+  case DataFileWrite::CannotCreate:
+    return QStringLiteral("%1: nie można utworzyć nowego pliku (%2).").arg(nothing, why(QStringLiteral("błąd systemu")));
+  case DataFileWrite::WriteError:
+    return QStringLiteral("%1: błąd zapisu (%2).").arg(nothing, why(QStringLiteral("błąd systemu")));
+  }
+  return nothing + QLatin1Char('.');
 }

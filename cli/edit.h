@@ -3,13 +3,12 @@
 // through a view of their own: the name field and the memo are the command's arguments, every
 // question is answered yes (the command is the user's answer), and a refusal is told in the
 // window's own words. So every rule of the window's Save and Delete holds as it is, and the file
-// is written as the window writes it, never over a file changed since it was read.
+// is written as the window writes it, merged with what another program saved since it was read.
 
 #include "entrystore.h"
 #include "entryview.h"
 
 #include <QByteArray>
-#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -53,16 +52,11 @@ public:
   bool commit();
 
 private:
-  struct Stamp {
-    bool exists = false;
-    qint64 size = 0;
-    QDateTime modified;
-    friend bool operator==(const Stamp &, const Stamp &) = default;
-  };
-  Stamp stampNow() const;
-
   QString path;
   CommandView view;
   EntryStore store{&view};
-  Stamp readStamp;
 };
+
+// Why a save was not written, in kwillo-cli's words (a full disk, a read-only folder, a missing
+// permission named as such).
+QString SaveRefusal(const SaveOutcome &outcome, const QString &path);

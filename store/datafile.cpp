@@ -3,7 +3,6 @@
 #include "bytebuffer.h"
 #include "datascan.h"
 #include "datasource.h"
-#include "durablefile.h"
 #include "entryrecord.h"
 #include "twoparts.h"
 
@@ -12,7 +11,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <bit>
@@ -359,95 +357,4 @@ void RemoveStaleTemporaryFiles(const QString &path)
   for (const QString &name : names)
     if (pattern.match(name).hasMatch() && QFileInfo(dir, name).lastModified().toUTC() < stale)
       dir.remove(name);
-}
-
-namespace {
-
-// The stamp the file will have once `file` is committed.
-DataFileStamp committedStamp(QSaveFile &file, const QString &path)
-{
-  DataFileStamp stamp;
-#ifdef Q_OS_UNIX
-  struct stat st;
-  if (::fstat(file.handle(), &st) == 0)
-    return stampOf(st);
-#else
-  Q_UNUSED(file);
-#endif
-  currentStamp(path, stamp);
-  return stamp;
-}
-
-// Whether the file may be replaced: it is gone, or it is still the one this copy last saw.
-DataFileWrite checkUnchanged(const QString &path, const DataFileStamp *known)
-{
-  if (!known)
-    return DataFileWrite::Written;
-  DataFileStamp now;
-  if (!currentStamp(path, now))
-    return DataFileWrite::CannotCreate;
-  return !now.exists || now == *known ? DataFileWrite::Written : DataFileWrite::Changed;
-}
-
-}  // namespace
-
-namespace {
-
-template <typename Records>
-DataFileWrite writeRecords(const QString &path, const Records &records, DataFileStamp *stamp)
-{
-  if (const DataFileWrite check = checkUnchanged(path, stamp); check != DataFileWrite::Written)
-    return check;
-
-  // The records go out in large pieces of our own; the file itself stays unbuffered so that
-  // every failed write shows at once.
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-    return DataFileWrite::CannotCreate;
-
-  constexpr qsizetype ChunkSize = 1 << 20;
-  QByteArray chunk;
-  chunk.reserve(ChunkSize);
-  auto writeChunk = [&] {
-    const bool ok = file.write(chunk) == chunk.size();
-    chunk.resize(0);
-    return ok;
-  };
-  for (const QByteArray &record : records) {
-    if (chunk.size() + record.size() + 2 > ChunkSize && !chunk.isEmpty() && !writeChunk())
-      return DataFileWrite::WriteError;
-    if (record.size() + 2 > ChunkSize) {
-      if (file.write(record) != record.size())
-        return DataFileWrite::WriteError;
-    } else {
-      chunk.append(record);
-    }
-    chunk.append("\r\n", 2);
-  }
-  if (!chunk.isEmpty() && !writeChunk())
-    return DataFileWrite::WriteError;
-  if (!file.flush() || !SyncToDisk(file))
-    return DataFileWrite::WriteError;
-  // Looked at again just before the rename: the write took time.
-  if (const DataFileWrite check = checkUnchanged(path, stamp); check != DataFileWrite::Written)
-    return check;
-  const DataFileStamp written = committedStamp(file, path);
-  if (!file.commit())
-    return DataFileWrite::WriteError;
-  SyncFolderOf(path);
-  if (stamp)
-    *stamp = written;
-  return DataFileWrite::Written;
-}
-
-}  // namespace
-
-DataFileWrite WriteDataFile(const QString &path, const QList<QByteArray> &records, DataFileStamp *stamp)
-{
-  return writeRecords(path, records, stamp);
-}
-
-DataFileWrite WriteDataFile(const QString &path, const RecordList &records, DataFileStamp *stamp)
-{
-  return writeRecords(path, records, stamp);
 }

@@ -53,16 +53,3 @@ DataFileContent ReadDataFile(const QString &path, bool withHeads = false);
 // than StaleTemporaryFileAge seconds.
 constexpr qint64 StaleTemporaryFileAge = 60 * 60;
 void RemoveStaleTemporaryFiles(const QString &path);
-
-enum class DataFileWrite {
-  Written,
-  CannotCreate,  // "Cannot create file %s"
-  WriteError,    // "Stream write error"
-  Changed,       // another program changed the file since `stamp`: not overwritten
-};
-// Replaces the file whole and durably: a failed write leaves the previous file as it was.
-// With a stamp, a file that is there and differs from it is left alone; after a write the
-// stamp is the new file's.
-DataFileWrite WriteDataFile(const QString &path, const QList<QByteArray> &records,
-                            DataFileStamp *stamp = nullptr);
-DataFileWrite WriteDataFile(const QString &path, const RecordList &records, DataFileStamp *stamp = nullptr);

@@ -24,11 +24,20 @@ const QString ChangedOnDiskMessage = QStringLiteral(
     "inny wpis), plik zostanie wczytany");
 const QString ChangedUnderEditMessage = QStringLiteral(
     "Plik danych %1 został zmieniony przez inny program, a tekst w oknie ma niezapisane zmiany, więc "
-    "pliku nie wczytano ponownie i zapis zostanie odrzucony. Skopiuj teraz swój tekst w bezpieczne "
-    "miejsce; gdy porzucisz zmiany (np. wybierając inny wpis), plik zostanie wczytany");
+    "pliku nie wczytano ponownie. Zapis połączy Twoje zmiany z tamtymi; gdy porzucisz zmiany (np. "
+    "wybierając inny wpis), plik zostanie wczytany");
 const QString ChangedUnreadableMessage = QStringLiteral(
     "Plik danych %1 został zmieniony przez inny program, ale nie da się go wczytać. Okno pokazuje "
     "wpisy sprzed tej zmiany i nie zapisze ich w miejsce tego pliku");
+const QString ConflictMessage = QStringLiteral(
+    "Wpis „%1” został w tym czasie zmieniony przez inny program i nie zapisano go. Twój tekst zostaje "
+    "w oknie, a w pliku jest tamta wersja; zapisz ponownie, aby ją zastąpić (zastąpiony tekst zostanie "
+    "zachowany w historii).");
+const QString LockedOutMessage = QStringLiteral(
+    "Plik danych %1 zapisuje właśnie inny program. Nic nie zapisano; spróbuj ponownie za chwilę");
+const QString StillWrittenMessage = QStringLiteral(
+    "Inny program wciąż zapisuje plik danych %1. Okno go nie wczyta ani nic na nim nie zapisze, "
+    "dopóki tamten program nie skończy");
 const QString NewEntryName = QStringLiteral("Nienazwany");
 constexpr QChar Enter = QChar(13);
 
@@ -118,38 +127,70 @@ void EntryStore::LoadEntries()
   setTextModified(false);
 }
 
-bool EntryStore::SaveEntries()
+SaveOutcome EntryStore::SaveEntries()
 {
-  if (!writesDeferred && !writeFile())
-    return false;
+  if (writesDeferred)
+    lastSave = {};
+  else if (const SaveOutcome saved = writeFile(); !saved)
+    return saved;
   setTextModified(false);
   entryLoaded = true;
   UpdateCounter();
-  return true;
+  return lastSave;
 }
 
-bool EntryStore::writeFile()
+SaveOutcome EntryStore::writeFile()
 {
   if (!fileWholeAtStart) {
+    lastSave = {DataFileWrite::UnreadableAtStart, 0, {}};
     view->showError(QStringLiteral("The data file %1 could not be read whole at start and was not overwritten")
                         .arg(dataFilePath));
-    return false;
+    return lastSave;
   }
-  switch (WriteDataFile(dataFilePath, tipsy, &knownFile)) {
+  DataFileSave save = SaveDataFile(dataFilePath, tipsy, &knownFile, pending);
+  lastSave = {save.result, save.systemError, save.conflictName};
+  switch (save.result) {
   case DataFileWrite::CannotCreate:
     view->showError(QStringLiteral("Cannot create file %1").arg(dataFilePath));
-    return false;
+    break;
   case DataFileWrite::WriteError:
     view->showError(QStringLiteral("Stream write error"));
-    return false;
+    break;
   case DataFileWrite::Changed:
     view->showError(ChangedOnDiskMessage.arg(dataFilePath));
-    return false;
-  case DataFileWrite::Written:
+    break;
+  case DataFileWrite::Unreadable:
+  case DataFileWrite::UnreadableAtStart:
+    view->showError(ChangedUnreadableMessage.arg(dataFilePath));
+    break;
+  case DataFileWrite::LockedOut:
+    view->showError(LockedOutMessage.arg(dataFilePath));
+    break;
+  case DataFileWrite::BeingWritten:
+    view->showError(StillWrittenMessage.arg(dataFilePath));
+    break;
+  case DataFileWrite::Conflict: {
+    // The other program's file is taken; the user's text stays on screen, to be saved over it.
+    pending.clear();
+    adoptFile(*save.file, true);
+    if (FindRecord(save.conflictName) >= 0) {
+      shownName = save.conflictName;
+      entryLoaded = true;
+    }
+    view->showMessageBox(ConflictMessage.arg(Cp1250ToUnicode(save.conflictName)));
     break;
   }
-  toldOfChange.clear();
-  return true;
+  case DataFileWrite::Merged:
+    adoptFile(*save.file, true);
+    [[fallthrough]];
+  case DataFileWrite::Written:
+    pending.clear();
+    toldOfChange.clear();
+    if (!save.historyNote.isEmpty())
+      view->showError(save.historyNote);
+    break;
+  }
+  return lastSave;
 }
 
 EntryStore::FileFollow EntryStore::FollowDataFile()
@@ -164,6 +205,9 @@ EntryStore::FileFollow EntryStore::FollowDataFile()
   }
   if (now == unreadableFile)
     return FileFollow::Kept;
+  // Half a file is never taken for the file.
+  if (OpenForWritingElsewhere(dataFilePath))
+    return FileFollow::BeingWritten;
   DataFileContent content = ReadDataFile(dataFilePath, true);
   if (content.status == DataFileContent::Missing)
     return FileFollow::Unchanged;
@@ -179,14 +223,22 @@ EntryStore::FileFollow EntryStore::FollowDataFile()
   return FileFollow::Reloaded;
 }
 
-void EntryStore::adoptFile(DataFileContent &content)
+void EntryStore::TellStillWritten()
+{
+  tellOnce(StillWrittenMessage.arg(dataFilePath));
+}
+
+void EntryStore::adoptFile(DataFileContent &content, bool keepScreen)
 {
   const int selected = SelectedIndex();
   const QByteArray selectedName = selected < 0 ? QByteArray() : list.text(selected);
   const qint64 shownAt = entryLoaded ? FindRecord(shownName) : -1;
   const QByteArray shownRecord = shownAt < 0 ? QByteArray() : tipsy.view(RecordList::Slot(shownAt)).toByteArray();
 
-  NameList::Sorted sorted = NameList::sortNames(content.records, std::move(content.heads));
+  // A save's merge changed the records after they were read: their heads are taken anew.
+  NameList::Sorted sorted = content.heads.collation.size() == size_t(content.records.slotCount())
+                                ? NameList::sortNames(content.records, std::move(content.heads))
+                                : NameList::sortNames(content.records);
   list.fill(tipsy, {});  // the views let go of the old records before they go
   // Handing back the old records' memory takes a while for a large file: not on this thread.
   if (releasing.joinable())
@@ -201,6 +253,7 @@ void EntryStore::adoptFile(DataFileContent &content)
   knownFile = content.stamp;
   fileWholeAtStart = true;
   toldOfChange.clear();
+  pending.clear();
 
   if (selected >= 0) {
     const int row = list.findName(selectedName);
@@ -211,10 +264,18 @@ void EntryStore::adoptFile(DataFileContent &content)
     const qint64 at = FindRecord(shownName);
     if (at < 0)
       entryLoaded = false;
-    else if (tipsy.view(RecordList::Slot(at)) != shownRecord)
+    else if (!keepScreen && tipsy.view(RecordList::Slot(at)) != shownRecord)
       setMemoToBody(at);
   }
   UpdateCounter();
+}
+
+int EntryStore::lastItemOfName(const QByteArray &name) const
+{
+  int row = list.findName(name);
+  while (row >= 0 && row + 1 < list.count() && list.text(row + 1) == name)
+    ++row;
+  return row;
 }
 
 void EntryStore::tellOnce(const QString &message)
@@ -363,6 +424,26 @@ void EntryStore::ShowSelectedAfterClick()
   showRecord(list.text(selected), list.recordOf(list.firstOfName(selected)));
 }
 
+std::shared_ptr<const FindSource> EntryStore::FindSourceNow() const
+{
+  return std::make_shared<const FindSource>(FindSource{tipsy, list.records()});
+}
+
+bool EntryStore::ShowFound(RecordList::Slot slot, const QByteArray &name)
+{
+  int row = list.findName(name);
+  if (row < 0)
+    return false;
+  for (int r = row; r < list.count() && list.nameView(r) == QByteArrayView(name); ++r)
+    if (list.recordOf(r) == slot) {
+      row = r;
+      break;
+    }
+  SelectIndex(row);
+  ShowSelectedAfterClick();
+  return true;
+}
+
 void EntryStore::ListKeyPress(QChar ch)
 {
   if (ch == Enter)
@@ -427,24 +508,29 @@ void EntryStore::SaveEntry()
 
   // A name taken but for letter case needs a loaded entry; only one of exactly this name is
   // replaced (its first record and that record's item, the first of the name's items).
+  EntryChange change{name, std::nullopt, MakeEntryRecord(name, body), false};
   if (list.hasNameIgnoringCase(name)) {
     if (!entryLoaded) {
       view->showMessageBox(NameTakenMessage);
       return;
     }
+    change.nameTakenIgnoringCase = true;
     if (const qint64 at = FindRecord(name); at >= 0) {
+      change.before = tipsy.view(RecordList::Slot(at)).toByteArray();
       removeItem(list.findName(name));  // while its record still gives the name
       tipsy.remove(RecordList::Slot(at));
     }
   }
 
-  const RecordList::Slot slot = tipsy.append(MakeEntryRecord(name, body));
+  const RecordList::Slot slot = tipsy.append(*change.after);
   const int row = list.add(name, slot);
-  if (!SaveEntries())
+  pending.append(std::move(change));
+  const SaveOutcome saved = SaveEntries();
+  if (!saved)
     return;
   shownName = name;
   // The last item of this name: the one just added.
-  SelectIndex(row);
+  SelectIndex(saved.result == DataFileWrite::Merged ? lastItemOfName(name) : row);
 }
 
 void EntryStore::DeleteEntry()
@@ -462,6 +548,7 @@ void EntryStore::DeleteEntry()
   // take the record of their next neighbour, so that they stay in store order.
   for (int row = first; row >= 0 && row < selected; ++row)
     list.setRecordOf(row, list.recordOf(row + 1));
+  pending.append({name, tipsy.view(RecordList::Slot(at)).toByteArray(), std::nullopt, false});
   tipsy.remove(RecordList::Slot(at));
   removeItem(selected);
   if (!SaveEntries())

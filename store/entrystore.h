@@ -3,9 +3,11 @@
 // the editing flags, and the rules of showing, browsing, searching, New, Save and Delete.
 // The main window's handlers call into here; nothing here touches a widget.
 
-#include "datafile.h"
+#include "entryfind.h"
+#include "saveroad.h"
 #include "namelist.h"
 
+#include <memory>
 #include <optional>
 #include <thread>
 
@@ -35,13 +37,19 @@ public:
   bool TextModified() const { return textModified; }
   bool EntryLoaded() const { return entryLoaded; }
 
-  bool SaveEntries();  // false when the file was not written (the error was shown)
+  // False when the file was not written (the error was shown). When another program changed
+  // other entries since the file was read, the save is made on its file, which the store then
+  // takes as after a reload (list, selection, counter), leaving the screen as it is.
+  SaveOutcome SaveEntries();
+  // Why the last save was or was not written (Save and Delete tell the user themselves).
+  const SaveOutcome &LastSave() const { return lastSave; }
 
   enum class FileFollow {
     Unchanged,  // the file is as this copy last read or wrote it, or gone
     Reloaded,   // read again
     Kept,       // changed, but kept as shown: the body has unsaved changes, or the file cannot be read
     Unsettled,  // changed again while it was read: to be read once it settles
+    BeingWritten,  // another program has it open for writing: to be read once it is closed
   };
   Q_ENUM(FileFollow)
   // Follows a change another program made to the data file: reads it again when the body has no
@@ -49,6 +57,8 @@ public:
   // keeps everything and tells the user, once until the file is read or written again.
   // Never writes.
   FileFollow FollowDataFile();
+  // Tells the user, once, that another program keeps the file open for writing.
+  void TellStillWritten();
   // While on, SaveEntries() writes nothing and succeeds, so Save and Delete change only the
   // records and the list; once off, the next SaveEntries() writes them all at once.
   void deferWrites(bool on) { writesDeferred = on; }
@@ -84,6 +94,13 @@ public:
   void SaveEntry();    // _ZAPISZClick
   void DeleteEntry();  // _USUNClick
 
+  // --- find
+  // The records and the list's order as they are now, for a search on other threads.
+  std::shared_ptr<const FindSource> FindSourceNow() const;
+  // Shows a found record as a click on its item does (the discard question included), its item
+  // selected: the item of this slot, else the first of this name. False when the name has gone.
+  bool ShowFound(RecordList::Slot slot, const QByteArray &name);
+
   // The discard question when the body has unsaved changes; true when it may be lost.
   bool mayDiscard();
 
@@ -100,10 +117,12 @@ private:
   void setMemo(const QStringList *lines);
   void setMemoToBody(qint64 at);
   void setTextModified(bool modified);
-  void adoptFile(DataFileContent &content);
+  // keepScreen: the name field and the memo stay as they are (a save's own merge or conflict).
+  void adoptFile(DataFileContent &content, bool keepScreen = false);
+  int lastItemOfName(const QByteArray &name) const;
   void tellOnce(const QString &message);
   void removeItem(int row);
-  bool writeFile();  // false when the file was not written (the error was shown)
+  SaveOutcome writeFile();  // the error shown when not written
 
   EntryView *view;
   QString dataFilePath;
@@ -121,6 +140,8 @@ private:
   DataFileStamp unreadableFile;  // a change of the file that could not be read
   QString toldOfChange;          // what the user was told of the file's change since knownFile
   QByteArray shownName;          // of the entry on screen while EntryLoaded
+  QList<EntryChange> pending;    // the changes made since the file was last read or written
+  SaveOutcome lastSave;
   std::optional<NameList::Sorted> presorted;  // the list's order of Tipsy, sorted while loading
   std::thread releasing;  // gives the records a reload replaced back to the system
 };

@@ -31,6 +31,8 @@ public:
   // name is read from the record.
   Slot recordOf(int row) const { return items[size_t(row)]; }
   void setRecordOf(int row, Slot slot) { items[size_t(row)] = slot; }
+  // Every item's record, in list order.
+  const LargeVector<Slot> &records() const { return items; }
 
   // The items of a list of these records, sorted; needs no list, so it may run on any thread.
   struct Sorted {

@@ -26,3 +26,10 @@ set_tests_properties(tst_commandline PROPERTIES TIMEOUT 300 ENVIRONMENT
 kwillo_test(tst_e2e_watch SOURCES tst_e2e_watch.cpp e2e_fixture.h LIBS ui)
 target_compile_definitions(tst_e2e_watch PRIVATE KWILLO_CLI="$<TARGET_FILE:kwillo-cli>")
 add_dependencies(tst_e2e_watch kwillo-cli)
+# Several programs writing one data file at once: kwillo-cli, a second window's process, a writer
+# that pauses, a save killed half way.
+kwillo_test(tst_writers SOURCES tst_writers.cpp e2e_fixture.h LIBS ui)
+target_compile_definitions(tst_writers PRIVATE KWILLO_CLI="$<TARGET_FILE:kwillo-cli>")
+add_dependencies(tst_writers kwillo-cli)
+set_tests_properties(tst_writers PROPERTIES TIMEOUT 900)
+kwillo_test(tst_e2e_find SOURCES tst_e2e_find.cpp e2e_fixture.h LIBS ui)

@@ -6,6 +6,7 @@
 // It runs on Xvfb with a private accessibility bus (with-a11y.sh) and skips where there is none.
 
 #include "e2e_fixture.h"
+#include "findwindow.h"
 #include "info.h"
 
 #include <QAccessible>
@@ -385,6 +386,7 @@ private slots:
   void questionAlerts();
   void listTellsItsRowOnFocus();
   void registryKnowsProgram();
+  void findWindowAsRead();
 
 private:
   Reader reader;
@@ -638,6 +640,51 @@ void TestAccess::registryKnowsProgram()
   QVERIFY(std::any_of(listed.cbegin(), listed.cend(),
                       [&](const Node &n) { return n.service == app.service && n.path == app.path; }));
   QCOMPARE(reader.property(app, QStringLiteral("Name")), QCoreApplication::applicationName());
+}
+
+
+// The find window as a screen reader hears it: the field, the box, the count, the hits (each
+// row "name: line") and the knobs.
+void TestAccess::findWindowAsRead()
+{
+  Program p(TwoEntries);
+  QVERIFY(p.show());
+  PressInFocus(Qt::Key_F, Qt::ControlModifier);
+  QVERIFY(QTest::qWaitForWindowExposed(FindForm));
+  Type(FindForm->findChild<QLineEdit *>(QStringLiteral("_TEKST")), QStringLiteral("1"));
+  QTRY_VERIFY_WITH_TIMEOUT(!FindForm->searching(), Patience);
+  const Node app = reader.application();
+  QVERIFY2(!app.path.isEmpty(), qPrintable(reader.lastError));
+  const QList<Node> tree = reader.tree(app);
+
+  // Its controls one level below it, the pictures (no name) left out; then the list's rows.
+  QString why;
+  const Node window = nodeOf(tree, FindForm, &why);
+  QVERIFY2(why.isEmpty(), qPrintable(why));
+  const Node list = nodeOf(tree, FindForm->findChild<QWidget *>(QStringLiteral("_WYNIKI")), &why);
+  QStringList heard{reader.seen(window)};
+  for (const Node &node : tree)
+    if (node.depth == 2 && window.extents.contains(node.extents) && node.path != window.path &&
+        !reader.property(node, QStringLiteral("Name")).isEmpty())
+      heard << reader.seen(node);
+  for (const Node &node : tree)
+    if (node.depth == list.depth + 1 && list.extents.contains(node.extents.center()) &&
+        !reader.property(node, QStringLiteral("Name")).isEmpty())
+      heard << reader.property(node, QStringLiteral("Name"));
+  QVERIFY2(reader.lastError.isEmpty(), qPrintable(std::exchange(reader.lastError, {})));
+  const QString field = QStringLiteral(", actions [SetFocus]");
+  QCOMPARE(heard, (QStringList{
+                      QStringLiteral("dialog 'Znajdź'"),
+                      QStringLiteral("text 'Szukany tekst', described 'Wpisy, których nazwa albo wiersz treści "
+                                     "zawiera tekst; kilka słów: każde z nich'") + field + ", text '1'",
+                      "check box 'bez ogonków', actions [Toggle, SetFocus]",
+                      "label 'Znalezione wpisy: 2'",
+                      "list 'Znalezione wpisy'" + field,
+                      QStringLiteral("push button 'Pokaż wpis', actions [Press]"),
+                      "push button 'Zamknij', actions [Press]",
+                      "Alfa: a1",
+                      "Beta: b1",
+                  }));
 }
 
 QTEST_MAIN(TestAccess)

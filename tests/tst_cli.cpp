@@ -16,6 +16,7 @@
 
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -55,8 +56,11 @@ private slots:
   void defaultDataFile_data();
   void defaultDataFile();
   void unreadableDataFile();
-  void readOnlyFolderKeepsTheFile();
-  void fileChangedMeanwhileIsNotOverwritten();
+  void refusedWriteKeepsTheFile_data();
+  void refusedWriteKeepsTheFile();
+  void fileChangedMeanwhileIsMerged_data();
+  void fileChangedMeanwhileIsMerged();
+  void lockHeldElsewhereIsWaitedForThenTold();
 };
 
 void TestCli::commands_data()
@@ -148,6 +152,14 @@ void TestCli::commands_data()
                                                  << QByteArray() << 1 << "" << "" << Same;
   QTest::newRow("find, a letter Windows-1250 lacks") << animals << QStringList{"find", "ñ"} << QByteArray() << 1
                                                      << "" << "„ñ” (U+00F1)" << Same;
+  QTest::newRow("find --bez-ogonkow") << animals << QStringList{"find", "--bez-ogonkow", "zolw"} << QByteArray() << 0
+                                     << "kot\n\tżÓŁw tu\nŻółwi\n\twolny żółw\n" << "" << Same;
+  QTest::newRow("find, marks count by default") << animals << QStringList{"find", "zolw"} << QByteArray() << 1 << ""
+                                                << "" << Same;
+  QTest::newRow("find --kazde-slowo, name and body") << animals << QStringList{"find", "--kazde-slowo", "tu KOT"}
+                                                     << QByteArray() << 0 << "kot\n\tżÓŁw tu\n" << "" << Same;
+  QTest::newRow("find, words are one text by default") << animals << QStringList{"find", "tu kot"} << QByteArray()
+                                                       << 1 << "" << "" << Same;
 
   // add
   const QByteArray one = dataFile("aě\n");
@@ -249,6 +261,8 @@ void TestCli::commands_data()
                                        << "" << "--replace" << Same;
   QTest::newRow("--markdown on import") << one << QStringList{"import", "--markdown", "x"} << QByteArray() << 2
                                         << "" << "--markdown" << Same;
+  QTest::newRow("--bez-ogonkow on list") << one << QStringList{"list", "--bez-ogonkow"} << QByteArray() << 2
+                                         << "" << "--bez-ogonkow" << Same;
   QTest::newRow("find, an empty text") << one << QStringList{"find", ""} << QByteArray() << 2 << ""
                                        << "niepustego tekstu" << Same;
   QTest::newRow("-- ends the options") << dataFile("-xěbodyě\n") << QStringList{"show", "--", "-x"}
@@ -753,25 +767,52 @@ void TestCli::unreadableDataFile()
   QVERIFY(QFileInfo(folder.data).isDir());
 }
 
-void TestCli::readOnlyFolderKeepsTheFile()
+void TestCli::refusedWriteKeepsTheFile_data()
 {
+  QTest::addColumn<bool>("readOnly");  // else a full disk
+  QTest::addColumn<QString>("why");
+  QTest::newRow("read-only folder") << true << QStringLiteral("folder jest tylko do odczytu");
+  QTest::newRow("full disk") << false << QStringLiteral("brak miejsca na dysku");
+}
+
+// Named in the terminal's words, ending with a full stop, and the file as it was.
+void TestCli::refusedWriteKeepsTheFile()
+{
+  QFETCH(bool, readOnly);
+  QFETCH(QString, why);
   CliFolder folder;
-  TmpfsMount mount(folder.dir.path(), 1 << 20);
+  TmpfsMount mount(folder.dir.path(), 64 * 1024);
   MOUNT_OR_SKIP(mount);
-  const QByteArray before = dataFile("aěoneě\n");
+  const QByteArray before = dataFile("aěoneě\n") + QByteArray(30000, 'x') + "\r\n";
   QVERIFY(folder.write(before));
-  QVERIFY(mount.makeReadOnly());
+  if (readOnly)
+    QVERIFY(mount.makeReadOnly());
+  const QByteArray body = readOnly ? QByteArray("x") : QByteArray(40000, 'y');
   for (const QStringList &arguments : {QStringList{"add", "b"}, QStringList{"delete", "a"}}) {
-    const CliRun run = folder.run(arguments, "x");
+    if (!readOnly && arguments[0] == "delete")
+      QVERIFY(folder.write(QByteArray(20000, 'z'), folder.dir.filePath("filler")));
+    const CliRun run = folder.run(arguments, body);
+    const QString err = QString::fromUtf8(run.err);
     QCOMPARE(run.exitCode, 1);
-    QVERIFY2(QString::fromUtf8(run.err).contains(QLatin1String("Nie zapisano pliku danych")), run.err.constData());
+    QVERIFY2(err.contains(QStringLiteral("Nic nie zapisano")) && err.contains(why) && err.endsWith(".\n"),
+             run.err.constData());
     QCOMPARE(folder.read(), before);
   }
 }
 
-void TestCli::fileChangedMeanwhileIsNotOverwritten()
+void TestCli::fileChangedMeanwhileIsMerged_data()
+{
+  QTest::addColumn<QByteArray>("theirs");  // the data file another program wrote meanwhile
+  QTest::addColumn<QByteArray>("after");   // empty: refused, theirs kept
+  QTest::newRow("another entry: merged") << dataFile("aě\ntheirsě\n") << dataFile("aě\ntheirsě\nběmineě\n");
+  QTest::newRow("the same entry: refused") << dataFile("aě\nběotherě\n") << QByteArray();
+}
+
+void TestCli::fileChangedMeanwhileIsMerged()
 {
 #ifdef Q_OS_UNIX
+  QFETCH(QByteArray, theirs);
+  QFETCH(QByteArray, after);
   // import reads the data file, then its files: one of them a FIFO, which holds it until this
   // test has written the data file anew, as another program would.
   CliFolder folder;
@@ -783,17 +824,49 @@ void TestCli::fileChangedMeanwhileIsNotOverwritten()
   QVERIFY(process.waitForStarted());
   QFile pipe(fifo);
   QVERIFY(pipe.open(QIODevice::WriteOnly));  // returns once the program has opened it
-  const QByteArray theirs = dataFile("aě\ntheirsě\n");
   QVERIFY(folder.write(theirs));
   pipe.write("mine\n");
   pipe.close();
   QVERIFY(process.waitForFinished(60000));
+  const QString err = QString::fromUtf8(process.readAllStandardError());
+  if (!after.isEmpty()) {
+    QCOMPARE(err, QString());
+    QCOMPARE(process.exitCode(), 0);
+    QCOMPARE(folder.read(), after);
+    return;
+  }
   QCOMPARE(process.exitCode(), 1);
-  QVERIFY2(QString::fromUtf8(process.readAllStandardError()).contains(QStringLiteral("zmienił się")),
-           "no word of the change");
+  QVERIFY2(err.contains(QStringLiteral("Wpis „b” zmienił w tym czasie inny program")) && err.endsWith(".\n") &&
+               !err.contains(QStringLiteral("okn")),
+           qPrintable(err));
   QCOMPARE(folder.read(), theirs);
 #else
   QSKIP("needs a FIFO");
+#endif
+}
+
+// Another save holding the lock: kwillo-cli waits a bounded time, then writes nothing and says
+// so; once the lock is let go it saves.
+void TestCli::lockHeldElsewhereIsWaitedForThenTold()
+{
+#ifdef Q_OS_UNIX
+  CliFolder folder;
+  const QByteArray before = dataFile("aěoneě\n");
+  QVERIFY(folder.write(before));
+  const int lock = ::open(QFile::encodeName(folder.data + QStringLiteral(".lock")).constData(), O_RDWR | O_CREAT, 0600);
+  QVERIFY(lock >= 0);
+  QVERIFY(::flock(lock, LOCK_EX) == 0);
+  const CliRun refused = folder.run({"add", "b"}, "x");
+  QCOMPARE(refused.exitCode, 1);
+  const QString err = QString::fromUtf8(refused.err);
+  QVERIFY2(err.contains(QStringLiteral("zapisuje go właśnie inny program")) && err.endsWith(".\n"), refused.err.constData());
+  QCOMPARE(folder.read(), before);
+  ::close(lock);
+  const CliRun saved = folder.run({"add", "b"}, "x");
+  QCOMPARE(saved.exitCode, 0);
+  QCOMPARE(folder.read(), before + dataFile("běxě\n"));
+#else
+  QSKIP("needs flock");
 #endif
 }
 

@@ -1,5 +1,5 @@
 #include "cp1250.h"
-#include "datafile.h"
+#include "saveroad.h"
 #include "entryrecord.h"
 #include "twoparts.h"
 #include "tst_tmpfs.h"
@@ -34,6 +34,7 @@ private slots:
   void recordsStandAlone();
   void fullDiskKeepsOldFile();
   void readOnlyFolderKeepsOldFile();
+  void symlinkKeptTargetReplaced();
 };
 
 void TestDataFile::initTestCase()
@@ -234,7 +235,7 @@ void TestDataFile::write()
   QCOMPARE(WriteDataFile(path, records), DataFileWrite::Written);
   QVERIFY(QFile::exists(path));
   QCOMPARE(readBytes(path), bytes);
-  QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"Vorlyx.DAT"});
+  QCOMPARE(QDir(dir.path()).entryList(QDir::Files), (QStringList{"Vorlyx.DAT", "Vorlyx.DAT.lock"}));
 }
 
 void TestDataFile::roundTrip()
@@ -298,7 +299,7 @@ void TestDataFile::fullDiskKeepsOldFile()
   QCOMPARE(WriteDataFile(path, tooMuch), DataFileWrite::WriteError);
   QCOMPARE(readBytes(path), QByteArray("old\xEC\r\n"));
   // No half-written temporary file is left to fill the disk.
-  QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"Vorlyx.DAT"});
+  QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), (QStringList{"Vorlyx.DAT", "Vorlyx.DAT.lock"}));
 }
 
 void TestDataFile::readOnlyFolderKeepsOldFile()
@@ -314,6 +315,24 @@ void TestDataFile::readOnlyFolderKeepsOldFile()
   QCOMPARE(readBytes(path), QByteArray("old\xEC\r\n"));
   QCOMPARE(WriteDataFile(dir.filePath("Other.DAT"), QList<QByteArray>{}), DataFileWrite::CannotCreate);
   QVERIFY(!QFile::exists(dir.filePath("Other.DAT")));
+}
+
+// A symlinked data file: the target is replaced, the link stays, the lock lies beside the target.
+void TestDataFile::symlinkKeptTargetReplaced()
+{
+  QTemporaryDir dir;
+  QVERIFY(QDir(dir.path()).mkdir("real"));
+  const QString target = dir.filePath("real/Vorlyx.DAT");
+  const QString link = dir.filePath("Vorlyx.DAT");
+  writeBytes(target, "old\xEC\r\n");
+  QVERIFY(QFile::link(target, link));
+  DataFileStamp stamp = ReadDataFile(link).stamp;
+  QCOMPARE(WriteDataFile(link, {"new\xEC"}, &stamp), DataFileWrite::Written);
+  QVERIFY(QFileInfo(link).isSymLink());
+  QCOMPARE(readBytes(target), QByteArray("new\xEC\r\n"));
+  QCOMPARE(QDir(dir.filePath("real")).entryList(QDir::Files | QDir::Hidden),
+           (QStringList{"Vorlyx.DAT", "Vorlyx.DAT.lock"}));
+  QCOMPARE(ReadDataFile(link).stamp, stamp);
 }
 
 QTEST_APPLESS_MAIN(TestDataFile)

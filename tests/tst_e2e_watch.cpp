@@ -20,8 +20,6 @@ const QString ChangedUnderEdit = QStringLiteral("error: Kwillo: Plik danych %1 z
                                                 "a tekst w oknie ma niezapisane zmiany");
 const QString ChangedUnreadable = QStringLiteral("error: Kwillo: Plik danych %1 został zmieniony przez inny "
                                                  "program, ale nie da się go wczytać");
-const QString SaveRefused = QStringLiteral("error: Kwillo: Plik danych %1 został zmieniony przez inny program. "
-                                           "Zmian nie zapisano");
 
 // What another program does to the data file, in a process of its own.
 enum Change { CliAdd, CliDelete, RenameOnto, WriteInPlace, Remove, FolderInPlace };
@@ -88,7 +86,7 @@ private slots:
   void reloads();
   void keepsWhatIsShown_data();
   void keepsWhatIsShown();
-  void unsavedTextToldThenReloadedWhenGivenUp();
+  void unsavedTextToldThenMergedOnSave();
   void ownSaveIsNoChange();
 };
 
@@ -188,12 +186,12 @@ void TestE2eWatch::keepsWhatIsShown()
   else
     QCOMPARE(p.fileBytes(), afterSave);
   if (told)
-    QVERIFY2(dialogs.asked.last().startsWith(SaveRefused.arg(p.filePath())), qPrintable(dialogs.asked.join('|')));
+    QVERIFY2(dialogs.asked.last().startsWith(ChangedUnreadable.arg(p.filePath())), qPrintable(dialogs.asked.join('|')));
 }
 
-// Told at once and once only; the save still refused and the text untouched; once the user
-// gives the text up, the file is read.
-void TestE2eWatch::unsavedTextToldThenReloadedWhenGivenUp()
+// Told at once and once only, the text untouched; the save then makes the change on the other
+// program's file, which the window takes, its text still on screen.
+void TestE2eWatch::unsavedTextToldThenMergedOnSave()
 {
   Program p(Three);
   TForm1 &w = p.w();
@@ -207,7 +205,6 @@ void TestE2eWatch::unsavedTextToldThenReloadedWhenGivenUp()
   QTRY_COMPARE_WITH_TIMEOUT(dialogs.asked.size(), 1, Patience);
   QVERIFY2(dialogs.asked.front().startsWith(ChangedUnderEdit.arg(p.filePath())), qPrintable(dialogs.asked.front()));
   QTRY_VERIFY_WITH_TIMEOUT(!followed.isEmpty(), Patience);  // the box closed
-  const QByteArray written = p.fileBytes();
   // A second change brings no second box.
   QVERIFY(change(p, CliAdd, "epsilon"));
   const qsizetype looks = followed.size();
@@ -217,24 +214,18 @@ void TestE2eWatch::unsavedTextToldThenReloadedWhenGivenUp()
   QCOMPARE(Memo(w)->toPlainText(), QStringLiteral("moje b1\n"));
 
   Press(SearchField(w), Qt::Key_Z, Qt::ControlModifier);
-  QCOMPARE(dialogs.asked.size(), 2);
-  QVERIFY2(dialogs.asked.last().startsWith(SaveRefused.arg(p.filePath())), qPrintable(dialogs.asked.last()));
-  QVERIFY(p.fileBytes() != written);  // the second change's, not the window's
-  QVERIFY(!p.fileBytes().contains("moje"));
+  QCOMPARE(dialogs.asked.size(), 1);
+  const QByteArray file = p.fileBytes();
+  QVERIFY(file.contains("delta" MARK) && file.contains("epsilon" MARK));
+  QVERIFY(file.endsWith("beta" MARK "moje b1" MARK "\r\n"));
+  QCOMPARE(ListNames(w), (QStringList{"alfa", "beta", "delta", "epsilon", "gamma"}));
+  QCOMPARE(SelectedName(w), QStringLiteral("beta"));
   QCOMPARE(Memo(w)->toPlainText(), QStringLiteral("moje b1\n"));
 
-  // Another entry shown, the text given up: the file is read, and nothing more is told.
-  ClickItem(w, QStringLiteral("alfa"));
-  QCOMPARE(dialogs.asked.size(), 3);
-  QCOMPARE(dialogs.asked.last(), QStringLiteral("question: ") + Discard);
-  QTRY_COMPARE_WITH_TIMEOUT(ListNames(w), (QStringList{"alfa", "beta", "delta", "epsilon", "gamma"}), Patience);
-  QCOMPARE(SelectedName(w), QStringLiteral("alfa"));
-  QCOMPARE(Memo(w)->toPlainText(), QStringLiteral("a1\n"));
-  QCOMPARE(dialogs.asked.size(), 3);
   ClickItem(w, QStringLiteral("delta"));
   typeAtMemoStart(w, QStringLiteral("x"));
   Press(SearchField(w), Qt::Key_Z, Qt::ControlModifier);
-  QCOMPARE(dialogs.asked.size(), 3);
+  QCOMPARE(dialogs.asked.size(), 1);
   QVERIFY(p.fileBytes().endsWith("delta" MARK "xnowy" MARK "\r\n"));
 }
 

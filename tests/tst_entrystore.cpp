@@ -4,6 +4,8 @@
 #include "entrystore.h"
 #include "entryview.h"
 #include "preload.h"
+#include "saveroad.h"
+#include "tst_fatfs.h"
 #include "tst_tmpfs.h"
 
 #include <QDir>
@@ -12,6 +14,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <cstdio>
 
 #include <sys/stat.h>
 
@@ -192,7 +196,11 @@ private slots:
   void readOnlyFolder();
   void unreadableFileIsNeverOverwritten();
   void fileCutAtNulIsNeverOverwritten();
-  void anotherCopysSaveIsNeverOverwritten();
+  void saveMergesWithAnotherCopy_data();
+  void saveMergesWithAnotherCopy();
+  void locklessReplaceBeforeExchange_data();
+  void locklessReplaceBeforeExchange();
+  void savesOnFat();
   void fileGoneMeanwhileIsWrittenAgain();
   void followsAnotherCopy_data();
   void followsAnotherCopy();
@@ -363,7 +371,8 @@ void TestEntryStore::selectionFollowsItsItem()
   k.select("c");
   k.select("c");
   QCOMPARE(changed.size(), 1);
-  k.writeFile(dat("aě\ncě\neě\nothersě\n"));
+  // Every save refused: a folder where the file was cannot be read to merge with.
+  QVERIFY(QFile::remove(k.path) && QDir().mkdir(k.path));
 
   const auto saveUnderName = [&k](const QString &name) {
     k.view.name = name;
@@ -854,7 +863,7 @@ void TestEntryStore::saveOnFullDisk()
   QVERIFY(k.store.TextModified());
   QVERIFY(!k.store.EntryLoaded());
   QCOMPARE(k.selected(), QStringLiteral("a"));
-  QCOMPARE(QDir(k.dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"Vorlyx.DAT"});
+  QCOMPARE(QDir(k.dir.path()).entryList(QDir::Files | QDir::Hidden), (QStringList{"Vorlyx.DAT", "Vorlyx.DAT.lock"}));
 }
 
 void TestEntryStore::readOnlyFolder()
@@ -924,6 +933,15 @@ void TestEntryStore::fileCutAtNulIsNeverOverwritten()
 
 namespace {
 
+// Two copies of the program started on one file.
+void startBoth(Kwillo &a, Kwillo &b, const QByteArray &bytes)
+{
+  a.writeFile(bytes);
+  a.start();
+  b.path = a.path;
+  b.start();
+}
+
 void saveNew(Kwillo &k, const QString &name)
 {
   k.store.NewEntry();
@@ -932,45 +950,182 @@ void saveNew(Kwillo &k, const QString &name)
   k.store.SaveEntry();
 }
 
-const QString ChangedByAnother = QStringLiteral(
-    "Plik danych %1 został zmieniony przez inny program. Zmian nie zapisano, aby nie zniszczyć tamtych; "
-    "zostają w otwartym oknie. Skopiuj je w bezpieczne miejsce; gdy je porzucisz (np. wybierając inny wpis), "
-    "plik zostanie wczytany");
+// What one copy does: "save NAME" (a new entry, its body the name in small letters), "edit NAME"
+// (the shown entry saved with the body "NAME by COPY"), "delete NAME".
+void act(Kwillo &k, const QString &action, const QString &copy)
+{
+  const QString name = action.section(u' ', 1);
+  if (action.startsWith("save ")) {
+    saveNew(k, name);
+  } else if (action.startsWith("edit ")) {
+    k.show(name);
+    k.view.memo = {name + " by " + copy};
+    k.store.SaveEntry();
+  } else if (action.startsWith("delete ")) {
+    k.show(name);
+    k.view.answers = {ResultYes};
+    k.store.DeleteEntry();
+  }
+}
+
+const QString Conflict = QStringLiteral(
+    "Wpis „%1” został w tym czasie zmieniony przez inny program i nie zapisano go. Twój tekst zostaje w oknie, "
+    "a w pliku jest tamta wersja; zapisz ponownie, aby ją zastąpić (zastąpiony tekst zostanie zachowany w historii).");
+
+QString fileText(const QByteArray &bytes)
+{
+  return Cp1250ToUnicode(bytes).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+}
 
 }  // namespace
 
-// Copy B started before copy A saved: B's save would drop A's entry, so it is refused and kept
-// in B's memory; A goes on saving over its own file.
-void TestEntryStore::anotherCopysSaveIsNeverOverwritten()
+void TestEntryStore::saveMergesWithAnotherCopy_data()
 {
-  for (const bool fileAtStart : {true, false}) {
-    Kwillo a;
-    if (fileAtStart)
-      a.writeFile(dat("xěx1ě\n"));
-    a.start();
-    Kwillo b;
-    b.path = a.path;
-    b.start();
-    const QByteArray first = fileAtStart ? dat("xěx1ě\n") : QByteArray();
+  QTest::addColumn<QString>("byA");   // first, over the file both read
+  QTest::addColumn<QString>("byB");   // then, by the copy that read it before A saved
+  QTest::addColumn<QString>("file");  // after both; B's save refused: A's file
+  QTest::addColumn<QString>("conflict");
+  QTest::newRow("other entry changed") << "edit beta" << "edit alfa"
+                                       << "gammaěgě\nbetaěbeta by Aě\nalfaěalfa by Bě\n" << "";
+  QTest::newRow("other entry deleted") << "delete gamma" << "save delta" << "alfaěaě\nbetaěbě\ndeltaědeltaě\n" << "";
+  QTest::newRow("both delete others") << "delete alfa" << "delete gamma" << "betaěbě\n" << "";
+  QTest::newRow("both add others") << "save delta" << "save epsilon"
+                                   << "alfaěaě\nbetaěbě\ngammaěgě\ndeltaědeltaě\nepsiloněepsiloně\n" << "";
+  QTest::newRow("same entry changed") << "edit beta" << "edit beta" << "alfaěaě\ngammaěgě\nbetaěbeta by Aě\n"
+                                      << "beta";
+  QTest::newRow("changed here, deleted there") << "delete beta" << "edit beta" << "alfaěaě\ngammaěgě\n" << "beta";
+  QTest::newRow("deleted here, changed there") << "edit beta" << "delete beta"
+                                               << "alfaěaě\ngammaěgě\nbetaěbeta by Aě\n" << "beta";
+  QTest::newRow("new name taken there") << "save delta" << "save delta"
+                                        << "alfaěaě\nbetaěbě\ngammaěgě\ndeltaědeltaě\n" << "delta";
+  QTest::newRow("new name taken there but for case")
+      << "save Delta" << "save delta" << "alfaěaě\nbetaěbě\ngammaěgě\nDeltaědeltaě\n" << "delta";
+}
 
-    saveNew(a, "AAA");
-    QCOMPARE(a.view.errors, QStringList{});
-    QCOMPARE(a.file(), first + dat("AAAěaaaě\n"));
-
-    saveNew(b, "BBB");
-    QCOMPARE(b.view.errors, QStringList{ChangedByAnother.arg(a.path)});
-    QCOMPARE(a.file(), first + dat("AAAěaaaě\n"));
-    QVERIFY(b.store.Tipsy().toList().contains(dat("BBBěbbbě")));
-    QVERIFY(!b.store.EntryLoaded());
-    // Refused again: it is still not the file B read.
-    b.view.errors.clear();
-    saveNew(b, "DDD");
-    QCOMPARE(b.view.errors, QStringList{ChangedByAnother.arg(a.path)});
-
-    saveNew(a, "CCC");
-    QCOMPARE(a.view.errors, QStringList{});
-    QCOMPARE(a.file(), first + dat("AAAěaaaě\nCCCěcccě\n"));
+// Copy B read the file before copy A saved: B's save is made again on A's file, so both stay;
+// only the same entry changed by both is refused, told in B's message dialog, with B's text kept
+// on screen and A's file taken, so that saving again replaces A's version.
+void TestEntryStore::saveMergesWithAnotherCopy()
+{
+  QFETCH(QString, byA);
+  QFETCH(QString, byB);
+  QFETCH(QString, file);
+  QFETCH(QString, conflict);
+  Kwillo a;
+  Kwillo b;
+  startBoth(a, b, dat("alfaěaě\nbetaěbě\ngammaěgě\n"));
+  act(a, byA, "A");
+  act(b, byB, "B");
+  QCOMPARE(a.view.errors + a.view.messages, QStringList{});
+  QCOMPARE(b.view.errors, QStringList{});
+  QCOMPARE(fileText(b.file()), file);
+  // B holds the file as it now is.
+  QCOMPARE(b.store.FollowDataFile(), EntryStore::FileFollow::Unchanged);
+  QCOMPARE(b.itemsMismatch(), QString());
+  QVERIFY(b.listMatchesStore());
+  QCOMPARE(b.store.Tipsy().toList(), ReadDataFile(a.path).records.toList());
+  if (conflict.isEmpty()) {
+    QCOMPARE(b.view.messages, QStringList{});
+    if (!byB.startsWith("delete "))
+      QCOMPARE(b.selected(), byB.section(u' ', 1));
+    return;
   }
+  QCOMPARE(b.view.messages, QStringList{Conflict.arg(conflict)});
+  if (byB.startsWith("delete "))
+    return;
+  const QStringList text = b.view.memo;
+  QCOMPARE(b.view.name, conflict);
+  QVERIFY(text == QStringList{conflict + " by B"} || text == QStringList{conflict});
+  // Saved again over the other version, which it now replaces; a name taken but for case is
+  // refused as any new entry's is.
+  b.view.messages.clear();
+  b.store.SaveEntry();
+  if (!b.listed().contains(conflict)) {
+    QCOMPARE(b.view.messages, QStringList{QStringLiteral("Wpis o tej nazwie już istnieje!")});
+    return;
+  }
+  QCOMPARE(b.view.errors + b.view.messages, QStringList{});
+  QVERIFY(fileText(b.file()).endsWith(conflict + "ě" + text.join(u'\n') + "ě\n"));
+}
+
+namespace {
+
+QByteArray locklessBytes;  // what the program without the lock renames onto the file
+
+void renameOnto(const QString &target)
+{
+  const QString theirs = target + QStringLiteral(".sync");
+  QFile file(theirs);
+  if (!file.open(QIODevice::WriteOnly) || file.write(locklessBytes) != locklessBytes.size())
+    qFatal("cannot write the other program's file");
+  file.close();
+  if (::rename(QFile::encodeName(theirs).constData(), QFile::encodeName(target).constData()) != 0)
+    qFatal("cannot rename the other program's file");
+}
+
+}  // namespace
+
+void TestEntryStore::locklessReplaceBeforeExchange_data()
+{
+  QTest::addColumn<QString>("theirs");  // renamed onto the file between the save's look and its exchange
+  QTest::addColumn<QString>("file");
+  QTest::addColumn<bool>("conflict");
+  QTest::newRow("another entry: merged") << "alfaěaě\nbetaěbě\nsyncěsě\n" << "alfaěaě\nsyncěsě\nbetaěmineě\n" << false;
+  QTest::newRow("the same entry: refused, theirs kept") << "alfaěaě\nbetaěsyncě\n" << "alfaěaě\nbetaěsyncě\n"
+                                                        << true;
+}
+
+// A sync tool that takes no lock replaced the file just before the exchange: the exchange hands
+// its file back whole, and the save is made on it, or refused when it changed the same entry.
+void TestEntryStore::locklessReplaceBeforeExchange()
+{
+  QFETCH(QString, theirs);
+  QFETCH(QString, file);
+  QFETCH(bool, conflict);
+  Kwillo k;
+  k.writeFile(dat("alfaěaě\nbetaěbě\n"));
+  k.start();
+  k.show("beta");
+  k.view.memo = {"mine"};
+  locklessBytes = dat(theirs);
+  BeforeDataFileExchange = renameOnto;
+  k.store.SaveEntry();
+  BeforeDataFileExchange = nullptr;
+  QCOMPARE(fileText(k.file()), file);
+  QCOMPARE(k.view.messages.size(), int(conflict));
+  QCOMPARE(k.view.errors, QStringList{});
+  QCOMPARE(k.store.Tipsy().toList(), ReadDataFile(k.path).records.toList());
+  QCOMPARE(k.store.FollowDataFile(), EntryStore::FileFollow::Unchanged);
+  QCOMPARE(k.view.memo, QStringList{"mine"});
+  const QStringList left = QDir(k.dir.path()).entryList(QDir::Files | QDir::Hidden);
+  QCOMPARE(left, (QStringList{"Vorlyx.DAT", "Vorlyx.DAT.lock"}));
+}
+
+// On FAT there is no exchange and no link: the replaced file is copied aside before the rename,
+// and a merge, also over a file renamed there without the lock, works as anywhere.
+void TestEntryStore::savesOnFat()
+{
+  Kwillo a;
+  FatMount fat(a.dir.path(), 8 << 20);
+  FAT_OR_SKIP(fat);
+  Kwillo b;
+  startBoth(a, b, dat("alfaěaě\nbetaěbě\n"));
+  a.show("alfa");
+  a.view.memo = {"a2"};
+  a.store.SaveEntry();
+  b.show("beta");
+  b.view.memo = {"b2"};
+  b.store.SaveEntry();
+  QCOMPARE(a.view.errors + b.view.errors + b.view.messages, QStringList{});
+  QCOMPARE(fileText(b.file()), QStringLiteral("alfaěa2ě\nbetaěb2ě\n"));
+
+  locklessBytes = dat("alfaěa2ě\nbetaěb2ě\nsyncěsě\n");
+  BeforeDataFileExchange = renameOnto;
+  saveNew(b, "gamma");
+  BeforeDataFileExchange = nullptr;
+  QCOMPARE(b.view.errors + b.view.messages, QStringList{});
+  QCOMPARE(fileText(b.file()), QStringLiteral("alfaěa2ě\nbetaěb2ě\nsyncěsě\ngammaěgammaě\n"));
+  QCOMPARE(QDir(a.dir.path()).entryList(QDir::Files | QDir::Hidden), (QStringList{"Vorlyx.DAT", "Vorlyx.DAT.lock"}));
 }
 
 // A data file removed while the program runs holds nothing to keep: the save writes it anew.
@@ -1031,11 +1186,8 @@ void TestEntryStore::followsAnotherCopy()
   QFETCH(QStringList, memo);
   QFETCH(int, told);
   Kwillo a;
-  a.writeFile(dat("alfaěaě\nbetaěbě\ngammaěgě\n"));
-  a.start();
   Kwillo b;
-  b.path = a.path;
-  b.start();
+  startBoth(a, b, dat("alfaěaě\nbetaěbě\ngammaěgě\n"));
   if (shown.isEmpty())
     b.store.SelectIndex(-1);
   else

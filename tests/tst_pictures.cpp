@@ -57,6 +57,8 @@ void TestPictures::sizes_data()
     row("dialog", QSize(400, 100));
     for (const char *w : {"word_ok", "word_tak", "word_nie"}) row(w, QSize(39, 20));
     row("about", QSize(400, 320));
+    row("find", QSize(400, 330));
+    for (const char *w : {"word_pokaz", "word_zamknij"}) row(w, QSize(63, 20));
   }
 }
 

@@ -213,14 +213,13 @@ void TestReadFaults::failures()
   QVERIFY(file.open(QIODevice::ReadOnly));
   if (status == DataFileContent::Missing) {
     // Taken at its word: a file that is not there holds nothing to keep, but one that turns
-    // up meanwhile is still not overwritten.
-    QCOMPARE(view.errors.size(), 1);
-    QVERIFY2(view.errors.front().contains(QStringLiteral("zmieniony przez inny program")),
-             qPrintable(view.errors.front()));
-  } else {
-    QCOMPARE(view.errors.size(), 2);
-    QCOMPARE(view.errors.front(), QStringLiteral("Cannot open file %1").arg(path));
+    // up meanwhile is another program's, and the save is made on it.
+    QCOMPARE(view.errors, QStringList{});
+    QCOMPARE(file.readAll(), three + "Nowy\xEC\r\n");
+    return;
   }
+  QCOMPARE(view.errors.size(), 2);
+  QCOMPARE(view.errors.front(), QStringLiteral("Cannot open file %1").arg(path));
   QCOMPARE(file.readAll(), three);
 }
 

@@ -1,21 +1,26 @@
 #pragma once
 // Follows the data file while the window is open: when another program saves it, the store reads
 // it again, or tells the user why not (EntryStore::FollowDataFile). The window's own saves leave
-// the file as the store knows it, so they bring nothing.
+// the file as the store knows it, so they bring nothing. On Linux inotify tells when a writer has
+// closed the file, so half a file is never read; elsewhere the file must stay as it is a moment.
 
 #include "datafile.h"
 #include "entrystore.h"
 
 #include <QFileSystemWatcher>
+#include <QHash>
 #include <QObject>
 #include <QTimer>
+
+class QSocketNotifier;
 
 class DataFileWatch : public QObject {
   Q_OBJECT
 public:
   explicit DataFileWatch(EntryStore *store, QObject *parent = nullptr);
+  ~DataFileWatch() override;
 
-  // How long the file must stay as it is before it is read: another program may write it in steps.
+  // How long the file must stay as it is before it is read, where no close of a writer is told.
   static constexpr int SettleMs = 200;
 
 signals:
@@ -25,11 +30,18 @@ signals:
 private:
   void changed();
   void settled();
+  void follow();
   void watchFile();
+  bool watchClosings();
+  void readClosings();
 
   EntryStore *store;
   QString path;
   QFileSystemWatcher watcher;
   QTimer settle;
+  QTimer stillWritten;  // a writer that keeps the file open this long is told of
   DataFileStamp lastLook;
+  int inotify = -1;
+  QSocketNotifier *closings = nullptr;
+  QHash<int, QByteArray> watchedNames;  // by inotify watch: the file's name in that folder
 };

@@ -1,5 +1,6 @@
 #include "forms.h"
 
+#include "findwindow.h"
 #include "info.h"
 #include "main.h"
 #include "popupmenu.h"
@@ -68,6 +69,8 @@ Forms::Forms(const QString &programDir, Player::ThreadStarter startThread)
   Form3 = form3.get();
   form4 = std::make_unique<TForm4>();
   Form4 = form4.get();
+  find = std::make_unique<FindWindow>(form1.get());
+  FindForm = find.get();
 }
 
 namespace {
@@ -84,6 +87,7 @@ void destroy(std::unique_ptr<Form> &form, Form *&global)
 
 Forms::~Forms()
 {
+  destroy(find, FindForm);
   destroy(form4, Form4);
   destroy(form3, Form3);
   destroy(form2, Form2);

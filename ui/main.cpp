@@ -5,6 +5,7 @@
 #include "dialogresult.h"
 #include "entrystore.h"
 #include "fields.h"
+#include "findwindow.h"
 #include "info.h"
 #include "namelistview.h"
 #include "picturebutton.h"
@@ -39,11 +40,7 @@ const QColor WindowColour(192, 192, 192);
 
 QFont arial(int pixels, bool bold)
 {
-  QFont font;
-  font.setFamilies({QStringLiteral("Arial"), QStringLiteral("Liberation Sans")});
-  font.setPixelSize(pixels);
-  font.setBold(bold);
-  return font;
+  return ArialFont(pixels, bold);
 }
 
 // Edits and the list paint their face with Base; panels fill their background with Window.
@@ -112,6 +109,9 @@ TForm1::TForm1(const QString &programDir, QWidget *parent, Player::ThreadStarter
   connect(&Store->names(), &QAbstractItemModel::rowsInserted, this, &TForm1::armTimer1);
   connect(&Store->names(), &QAbstractItemModel::rowsRemoved, this, &TForm1::armTimer1);
   connect(&Store->names(), &QAbstractItemModel::modelReset, this, &TForm1::armTimer1);
+  for (auto change : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+    connect(&Store->names(), change, this, &TForm1::entriesChanged);
+  connect(&Store->names(), &QAbstractItemModel::modelReset, this, &TForm1::entriesChanged);
   PlayerState.setPlayEnded([this] { armTimer1(); });
   PlayerState.setErrorShown(ShowPlayerError);
   // The play thread must not outlive the event loop, however the program is told to end.
@@ -284,7 +284,10 @@ void TForm1::createPopupMenu()
   PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
   // About and Minimise have a picture button only; these keys are their keyboard road.
   PopupMenu1->setKeyCommands({{0x4070 /* Ctrl+F1 */, [this] { _ABOUTClick(); }},
-                              {0x8078 /* Alt+F9 */, [this] { _MINIClick(); }}});
+                              {0x8078 /* Alt+F9 */, [this] { _MINIClick(); }},
+                              {0x4046 /* Ctrl+F */, [this] { FindClick(); }},
+                              {0x72 /* F3 */, [this] { FindNextClick(); }},
+                              {0x2072 /* Shift+F3 */, [this] { FindPreviousClick(); }}});
 
   const QList<QWidget *> carriers = {_TLO, _NOWY, Image2, _ZAPISZ, Image8, Image9, Image10, Image11,
                                      Image12, _USUN, _KOPIUJ, _WYTNIJ, _WKLEJ, _LOGO, _ABOUT, _MINI,
@@ -323,6 +326,8 @@ void TForm1::FormClose(QCloseEvent *event)
     event->ignore();
     return;
   }
+  if (FindForm)
+    FindForm->close();
   // Marked "play" again so that the next start resumes the music.
   if (PlayRequested) {
     StopPlayback();
@@ -419,6 +424,34 @@ void TForm1::_CLOSEClick()
 void TForm1::Pomoc1Click()
 {
   ShellOpen(HelpPageUrl(HelpDir));
+}
+
+void TForm1::FindClick()
+{
+  if (FindForm)
+    FindForm->open();
+}
+
+void TForm1::FindNextClick()
+{
+  if (FindForm)
+    FindForm->showNext();
+}
+
+void TForm1::FindPreviousClick()
+{
+  if (FindForm)
+    FindForm->showPrevious();
+}
+
+std::shared_ptr<const FindSource> TForm1::FindSourceNow() const
+{
+  return Store->FindSourceNow();
+}
+
+void TForm1::ShowFound(quint32 slot, const QByteArray &name)
+{
+  Store->ShowFound(slot, name);
 }
 
 // --- browsing

@@ -14,7 +14,10 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <memory>
+
 class ClockPanel;
+struct FindSource;
 class EntryStore;
 class KeyEdit;
 class MemoEdit;
@@ -55,6 +58,15 @@ public:
 
   void setVisible(bool visible) override;
 
+  // The find window's road to the entries: the records as they are now, and a found record
+  // shown as a click on its item shows it (the item of this slot, else the first of the name).
+  std::shared_ptr<const FindSource> FindSourceNow() const;
+  void ShowFound(quint32 slot, const QByteArray &name);
+
+signals:
+  // The name list's items changed: a find runs again.
+  void entriesChanged();
+
 public slots:
   // The desktop session ends: only the save runs.
   void StorCommitData();
@@ -85,6 +97,10 @@ public slots:
   void Zmieczcionkwywietlaczy1Click();
   void Zmiekolorta1Click();
   void Pomoc1Click();
+  // Ctrl+F, F3, Shift+F3: the find window, its next and its previous hit.
+  void FindClick();
+  void FindNextClick();
+  void FindPreviousClick();
 
 protected:
   void closeEvent(QCloseEvent *event) override;

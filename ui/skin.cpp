@@ -4,6 +4,15 @@
 #include <QGuiApplication>
 #include <QPixmapCache>
 
+QFont ArialFont(int pixels, bool bold)
+{
+  QFont font;
+  font.setFamilies({QStringLiteral("Arial"), QStringLiteral("Liberation Sans")});
+  font.setPixelSize(pixels);
+  font.setBold(bold);
+  return font;
+}
+
 QPixmap SkinPicture(const QString &name)
 {
   // A screen of more than one pixel per point gets the picture drawn for twice the density.

@@ -1,7 +1,7 @@
 // The data file's reader on arbitrary bytes: the splitter against a plain byte-by-byte model,
 // ReadDataFile against the splitter, and the round trip: a loaded file, written and read again,
 // gives the same records.
-#include "datafile.h"
+#include "saveroad.h"
 #include "fuzzcheck.h"
 #include "twoparts.h"
 

@@ -463,10 +463,11 @@ QImage DiscStrip(const QImage &tlo, const QRect &place, Mark mark)
 
 const QColor kBarColour(150, 173, 168);  // the message label's own background
 
-// A recessed grey-green bar with rounded ends: shaded at the upper left, lit at the lower right.
-void RecessedBar(QImage &img, const QRectF &bar)
+// A recessed grey-green bar with rounded ends (or corners of this radius): shaded at the upper
+// left, lit at the lower right.
+void RecessedBar(QImage &img, const QRectF &bar, double corner = -1)
 {
-  const double radius = bar.height() / 2;
+  const double radius = corner < 0 ? bar.height() / 2 : corner;
   QPainter p(&img);
   p.setRenderHint(QPainter::Antialiasing);
   p.scale(Scale, Scale);
@@ -486,6 +487,17 @@ QImage DialogPicture()
   QImage img = Stucco(400, 100, 2003);
   RaisedRim(img);
   RecessedBar(img, QRectF(12, 14, 376, 30));
+  return img;
+}
+
+// The find window: the dialogs' texture, a bar for the text field, a panel for the hits; the
+// check box, the count and the knobs stand on the texture between them (ui/findwindow.cpp).
+QImage FindPicture()
+{
+  QImage img = Stucco(400, 330, 2027);
+  RaisedRim(img);
+  RecessedBar(img, QRectF(12, 12, 376, 28));
+  RecessedBar(img, QRectF(12, 72, 376, 208), 6);
   return img;
 }
 
@@ -657,6 +669,10 @@ int main(int argc, char **argv)
     ok &= Save(WordPicture(dialog.copy(Px({274, 69, 39, 20})), QStringLiteral("TAK"), 15.0), dir, "word_tak");
     ok &= Save(WordPicture(dialog.copy(Px({354, 69, 39, 20})), QStringLiteral("NIE"), 15.0), dir, "word_nie");
     ok &= Save(AboutPicture(), dir, "about");
+    const QImage find = FindPicture();
+    ok &= Save(find, dir, "find");
+    ok &= Save(WordPicture(find.copy(Px({228, 299, 63, 20})), QString::fromUtf8("POKAŻ"), 15.0), dir, "word_pokaz");
+    ok &= Save(WordPicture(find.copy(Px({322, 299, 63, 20})), QStringLiteral("ZAMKNIJ"), 15.0), dir, "word_zamknij");
   }
   Scale = 1;
 
