@@ -101,7 +101,9 @@ void EntryStore::LoadEntries()
   } else {
     // What a save cut short left behind is never data of ours: the file itself is whole.
     RemoveStaleTemporaryFiles(dataFilePath);
-    content = ReadDataFile(dataFilePath);
+    // As the preload and a reload do: the heads taken while each line is in the cache.
+    content = ReadDataFile(dataFilePath, true);
+    sorted = NameList::sortNames(content.records, std::exchange(content.heads, {}));
   }
   knownFile = content.stamp;
   switch (content.status) {
