@@ -207,10 +207,20 @@ EntryStore::FileFollow EntryStore::FollowDataFile()
   }
   if (now == unreadableFile)
     return FileFollow::Kept;
-  // Half a file is never taken for the file.
-  if (OpenForWritingElsewhere(dataFilePath))
-    return FileFollow::BeingWritten;
+  // Half a file is never taken for the file. The look through the other programs' files takes
+  // a millisecond or more: it runs while the file is read, and what was read goes if it finds one.
+  bool beingWritten = false;
+  std::thread looking;
+  try {
+    looking = std::thread([&] { beingWritten = OpenForWritingElsewhere(dataFilePath); });
+  } catch (const std::system_error &) {
+    beingWritten = OpenForWritingElsewhere(dataFilePath);
+  }
   DataFileContent content = ReadDataFile(dataFilePath, true);
+  if (looking.joinable())
+    looking.join();
+  if (beingWritten)
+    return FileFollow::BeingWritten;
   if (content.status == DataFileContent::Missing)
     return FileFollow::Unchanged;
   if (content.status != DataFileContent::Read) {
