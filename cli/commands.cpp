@@ -7,6 +7,7 @@
 #include "programfolders.h"
 #include "terminaltext.h"
 #include "transfer.h"
+#include "versions.h"
 
 #include <QFile>
 
@@ -59,6 +60,20 @@ const char Help[] =
     "                            z tekstu; nazwy zajętej nie przyjmuje, chyba że\n"
     "                            z --replace. Gdy choć jeden plik zostanie\n"
     "                            odrzucony, nie zapisuje niczego.\n"
+    "  history                   wersje pliku danych zachowane w historii,\n"
+    "                            od najnowszej: identyfikator WERSJI, czas,\n"
+    "                            liczba wpisów, rozmiar\n"
+    "  history NAZWA             wersje, w których ten wpis zmieniono albo\n"
+    "                            usunięto, z pierwszym wierszem jego\n"
+    "                            wcześniejszej treści\n"
+    "  show --at WERSJA NAZWA    treść wpisu taka, jaka była w tej wersji\n"
+    "  restore [--replace] NAZWA [--at WERSJA]\n"
+    "                            przywraca wpis taki, jaki był w tej wersji\n"
+    "                            (bez --at: jego najnowszą wcześniejszą treść);\n"
+    "                            gdy wpis ma teraz inną treść, tylko\n"
+    "                            z --replace\n"
+    "  restore --all --at WERSJA cały plik danych taki, jaki był w tej wersji;\n"
+    "                            plik, który zastępuje, zostaje w historii\n"
     "\n"
     "Opcje:\n"
     "  --file PLIK               ten plik danych zamiast Vorlyx.DAT obok programu\n"
@@ -75,6 +90,8 @@ struct CommandLine {
   QString file;
   bool replace = false;
   bool markdown = false;
+  bool all = false;
+  QString at;  // a version of the history
   FindRules findRules;
   bool help = false;
   bool version = false;
@@ -110,6 +127,16 @@ bool parse(const QStringList &arguments, CommandLine &line)
       line.replace = true;
     } else if (a == QLatin1String("--markdown")) {
       line.markdown = true;
+    } else if (a == QLatin1String("--all")) {
+      line.all = true;
+    } else if (a == QLatin1String("--at")) {
+      if (++i == arguments.size() || arguments[i].isEmpty()) {
+        badUsage(QStringLiteral("Opcja --at wymaga identyfikatora wersji (kwillo-cli history)."));
+        return false;
+      }
+      line.at = arguments[i];
+    } else if (a.startsWith(QLatin1String("--at=")) && a.size() > 5) {
+      line.at = a.mid(5);
     } else if (a == QLatin1String("--bez-ogonkow")) {
       line.findRules.withoutMarks = true;
     } else if (a == QLatin1String("--kazde-slowo")) {
@@ -231,20 +258,31 @@ int RunCommandLine(const QStringList &arguments, const QString &programDir)
   const QString command = line.words[0];
   static const QStringList commands = {QStringLiteral("list"),   QStringLiteral("show"),   QStringLiteral("find"),
                                        QStringLiteral("add"),    QStringLiteral("delete"), QStringLiteral("export"),
-                                       QStringLiteral("import"), QStringLiteral("edit"),   QStringLiteral("rename")};
+                                       QStringLiteral("import"), QStringLiteral("edit"),   QStringLiteral("rename"),
+                                       QStringLiteral("history"), QStringLiteral("restore")};
   if (!commands.contains(command))
     return badUsage(QStringLiteral("Nieznane polecenie „%1”.").arg(command));
-  if (line.replace && command != QLatin1String("add") && command != QLatin1String("import"))
-    return badUsage(QStringLiteral("Opcja --replace jest tylko dla poleceń add i import."));
+  const bool restore = command == QLatin1String("restore");
+  if (line.replace && command != QLatin1String("add") && command != QLatin1String("import") && !restore)
+    return badUsage(QStringLiteral("Opcja --replace jest tylko dla poleceń add, import i restore."));
+  if (!line.at.isEmpty() && command != QLatin1String("show") && !restore)
+    return badUsage(QStringLiteral("Opcja --at jest tylko dla poleceń show i restore."));
+  if (line.all && !restore)
+    return badUsage(QStringLiteral("Opcja --all jest tylko dla polecenia restore."));
   if (line.markdown && command != QLatin1String("export"))
     return badUsage(QStringLiteral("Opcja --markdown jest tylko dla polecenia export."));
   if ((line.findRules.withoutMarks || line.findRules.everyWord) && command != QLatin1String("find"))
     return badUsage(QStringLiteral("Opcje --bez-ogonkow i --kazde-slowo są tylko dla polecenia find."));
 
-  const bool list = command == QLatin1String("list");
+  const bool list = command == QLatin1String("list") || command == QLatin1String("history");
   const bool import = command == QLatin1String("import");
   const bool rename = command == QLatin1String("rename");
-  if (!takesWords(line, list ? 0 : rename ? 2 : 1, list ? 1 : import ? -1 : rename ? 2 : 1))
+  if (line.all && line.at.isEmpty())
+    return badUsage(QStringLiteral("Polecenie restore --all wymaga --at WERSJA."));
+  if (line.all && line.replace)
+    return badUsage(QStringLiteral("Polecenie restore --all zastępuje cały plik: bez --replace."));
+  if (!takesWords(line, list || line.all ? 0 : rename ? 2 : 1,
+                  line.all ? 0 : list ? 1 : import ? -1 : rename ? 2 : 1))
     return BadUsage;
   const QString word = line.words.value(1);
   if (command == QLatin1String("find") && word.isEmpty())
@@ -264,13 +302,21 @@ int RunCommandLine(const QStringList &arguments, const QString &programDir)
     return EditEntry(dataPath, word);
   if (rename)
     return RenameEntry(dataPath, word, line.words[2]);
+  if (line.all)
+    return RestoreFile(dataPath, line.at);
+  if (command == QLatin1String("history") && line.words.size() == 1)
+    return ListVersions(dataPath);
 
   QByteArray text;
   if (!ToStorable(word, true, text))
     return Refused;
+  if (command == QLatin1String("history"))
+    return ListEntryChanges(dataPath, text);
+  if (restore)
+    return RestoreEntry(dataPath, text, line.at, line.replace);
   if (list)
     return ListNames(dataPath, line.words.size() > 1 ? &text : nullptr);
   if (command == QLatin1String("show"))
-    return ShowEntry(dataPath, text);
+    return line.at.isEmpty() ? ShowEntry(dataPath, text) : ShowEntryAt(dataPath, text, line.at);
   return FindText(dataPath, text, line.findRules);
 }

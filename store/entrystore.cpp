@@ -22,10 +22,6 @@ const QString ChangedOnDiskMessage = QStringLiteral(
     "Plik danych %1 został zmieniony przez inny program. Zmian nie zapisano, aby nie zniszczyć "
     "tamtych; zostają w otwartym oknie. Skopiuj je w bezpieczne miejsce; gdy je porzucisz (np. wybierając "
     "inny wpis), plik zostanie wczytany");
-const QString ChangedUnderEditMessage = QStringLiteral(
-    "Plik danych %1 został zmieniony przez inny program, a tekst w oknie ma niezapisane zmiany, więc "
-    "pliku nie wczytano ponownie. Zapis połączy Twoje zmiany z tamtymi; gdy porzucisz zmiany (np. "
-    "wybierając inny wpis), plik zostanie wczytany");
 const QString ChangedUnreadableMessage = QStringLiteral(
     "Plik danych %1 został zmieniony przez inny program, ale nie da się go wczytać. Okno pokazuje "
     "wpisy sprzed tej zmiany i nie zapisze ich w miejsce tego pliku");
@@ -175,8 +171,9 @@ SaveOutcome EntryStore::writeFile()
     // The other program's file is taken; the user's text stays on screen, to be saved over it.
     pending.clear();
     adoptFile(*save.file, true);
-    if (FindRecord(save.conflictName) >= 0) {
+    if (const qint64 at = FindRecord(save.conflictName); at >= 0) {
       shownName = save.conflictName;
+      editBase = tipsy.view(RecordList::Slot(at)).toByteArray();
       entryLoaded = true;
     }
     view->showMessageBox(ConflictMessage.arg(Cp1250ToUnicode(save.conflictName)));
@@ -201,10 +198,6 @@ EntryStore::FileFollow EntryStore::FollowDataFile()
   // A file gone stays gone until the next save writes it anew.
   if (!CurrentDataFileStamp(dataFilePath, now) || !now.exists || now == knownFile)
     return FileFollow::Unchanged;
-  if (textModified) {
-    tellOnce(ChangedUnderEditMessage.arg(dataFilePath));
-    return FileFollow::Kept;
-  }
   if (now == unreadableFile)
     return FileFollow::Kept;
   // Half a file is never taken for the file. The look through the other programs' files takes
@@ -231,7 +224,8 @@ EntryStore::FileFollow EntryStore::FollowDataFile()
   // Written to while it was read: what was read may be half of each.
   if (content.stamp != now)
     return FileFollow::Unsettled;
-  adoptFile(content);
+  // Unsaved text stays on screen as it is; a save then tells whether its entry changed meanwhile.
+  adoptFile(content, textModified);
   return FileFollow::Reloaded;
 }
 
@@ -274,10 +268,13 @@ void EntryStore::adoptFile(DataFileContent &content, bool keepScreen)
   // The entry on screen follows its record; gone, its text stays to be saved anew, as after Delete.
   if (entryLoaded) {
     const qint64 at = FindRecord(shownName);
-    if (at < 0)
+    if (at < 0) {
       entryLoaded = false;
-    else if (!keepScreen && tipsy.view(RecordList::Slot(at)) != shownRecord)
-      setMemoToBody(at);
+    } else if (!keepScreen) {
+      if (tipsy.view(RecordList::Slot(at)) != shownRecord)
+        setMemoToBody(at);
+      editBase = tipsy.view(RecordList::Slot(at)).toByteArray();
+    }
   }
   UpdateCounter();
 }
@@ -324,6 +321,7 @@ void EntryStore::showRecord(const QByteArray &name, qint64 at)
   setMemoToBody(at);
   view->setNameText(Cp1250ToUnicode(name));
   shownName = name;
+  editBase = tipsy.view(RecordList::Slot(at)).toByteArray();
   setTextModified(false);
   entryLoaded = true;
 }
@@ -529,6 +527,13 @@ void EntryStore::SaveEntry()
     change.nameTakenIgnoringCase = true;
     if (const qint64 at = FindRecord(name); at >= 0) {
       change.before = tipsy.view(RecordList::Slot(at)).toByteArray();
+      // The entry on screen changed by another program since it was shown (the file was read
+      // again under the unsaved text): told, and saved over only when saved again.
+      if (name == shownName && *change.before != editBase) {
+        editBase = *change.before;
+        view->showMessageBox(ConflictMessage.arg(nameText));
+        return;
+      }
       removeItem(list.findName(name));  // while its record still gives the name
       tipsy.remove(RecordList::Slot(at));
     }
@@ -536,11 +541,13 @@ void EntryStore::SaveEntry()
 
   const RecordList::Slot slot = tipsy.append(*change.after);
   const int row = list.add(name, slot);
+  const QByteArray record = *change.after;
   pending.append(std::move(change));
   const SaveOutcome saved = SaveEntries();
   if (!saved)
     return;
   shownName = name;
+  editBase = record;
   // The last item of this name: the one just added.
   SelectIndex(saved.result == DataFileWrite::Merged ? lastItemOfName(name) : row);
 }

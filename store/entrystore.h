@@ -47,15 +47,14 @@ public:
   enum class FileFollow {
     Unchanged,  // the file is as this copy last read or wrote it, or gone
     Reloaded,   // read again
-    Kept,       // changed, but kept as shown: the body has unsaved changes, or the file cannot be read
+    Kept,       // changed, but kept as shown: the file cannot be read
     Unsettled,  // changed again while it was read: to be read once it settles
     BeingWritten,  // another program has it open for writing: to be read once it is closed
   };
   Q_ENUM(FileFollow)
-  // Follows a change another program made to the data file: reads it again when the body has no
-  // unsaved change, keeping the selected name (or the nearest) and the entry on screen; else
-  // keeps everything and tells the user, once until the file is read or written again.
-  // Never writes.
+  // Follows a change another program made to the data file: reads it again, keeping the selected
+  // name (or the nearest) and the entry on screen (unsaved text: the name field and the memo as
+  // they are). A file that cannot be read is kept back and told of once. Never writes.
   FileFollow FollowDataFile();
   // Tells the user, once, that another program keeps the file open for writing.
   void TellStillWritten();
@@ -140,6 +139,7 @@ private:
   DataFileStamp unreadableFile;  // a change of the file that could not be read
   QString toldOfChange;          // what the user was told of the file's change since knownFile
   QByteArray shownName;          // of the entry on screen while EntryLoaded
+  QByteArray editBase;           // its record as shown or last saved: what the user's text changes
   QList<EntryChange> pending;    // the changes made since the file was last read or written
   SaveOutcome lastSave;
   std::optional<NameList::Sorted> presorted;  // the list's order of Tipsy, sorted while loading

@@ -495,11 +495,20 @@ DataFileSave saveRecords(const QString &path, const Records &records, DataFileSt
     save.result = DataFileWrite::Merged;
     save.file = std::move(merged);
   }
-  SavedVersion version{target, replaced.path, {}};
+  SavedVersion version;
+  version.dataPath = target;
+  version.replacedPath = replaced.path;
   for (const EntryChange &change : changes)
-    if (change.before)
+    if (change.before) {
       version.changedRecords.append(*change.before);
-  save.historyNote = KeepVersion(version);
+      if (!change.after)
+        version.removedRecords.append(*change.before);
+    }
+  version.entries = merged ? merged->records.size() : records.size();
+  if (KeepHistory)
+    save.historyNote = KeepVersion(version);
+  else
+    removeFile(replaced.path);
   return save;
 }
 

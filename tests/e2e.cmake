@@ -32,4 +32,10 @@ kwillo_test(tst_writers SOURCES tst_writers.cpp e2e_fixture.h LIBS ui)
 target_compile_definitions(tst_writers PRIVATE KWILLO_CLI="$<TARGET_FILE:kwillo-cli>")
 add_dependencies(tst_writers kwillo-cli)
 set_tests_properties(tst_writers PROPERTIES TIMEOUT 900)
+# The history from the window: its dialog, and an entry deleted there brought back by kwillo-cli.
+kwillo_test(tst_e2e_history SOURCES tst_e2e_history.cpp e2e_fixture.h cli_fixture.h LIBS ui)
+target_compile_definitions(tst_e2e_history PRIVATE KWILLO_CLI="$<TARGET_FILE:kwillo-cli>")
+add_dependencies(tst_e2e_history kwillo-cli)
 kwillo_test(tst_e2e_find SOURCES tst_e2e_find.cpp e2e_fixture.h LIBS ui)
+# A double-click in the real F5 dialog with the real pointer, then the shortcuts.
+kwillo_test(tst_e2e_pointer SOURCES tst_e2e_pointer.cpp e2e_fixture.h xdotool.h LIBS ui XVFB)

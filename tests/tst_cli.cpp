@@ -672,13 +672,15 @@ void TestCli::completion_data()
   // data file. The answers are the words bash would offer, sorted.
   QTest::addColumn<QStringList>("words");
   QTest::addColumn<QStringList>("offered");
-  const QStringList commands = {"add", "delete", "edit", "export", "find", "import", "list", "rename", "show"};
+  const QStringList commands = {"add",  "delete", "edit",    "export", "find", "history",
+                                "import", "list", "rename", "restore", "show"};
   QTest::newRow("the commands") << QStringList{""} << commands;
   QTest::newRow("the commands after --file") << QStringList{"--file", "<data>", ""} << commands;
   QTest::newRow("a command begun") << QStringList{"--file", "<data>", "e"} << QStringList{"edit", "export"};
   QTest::newRow("the options") << QStringList{"--"} << QStringList{"--", "--file", "--help", "--version"};
   QTest::newRow("an option of add") << QStringList{"add", "--r"} << QStringList{"--replace"};
   QTest::newRow("an option of export") << QStringList{"export", "--m"} << QStringList{"--markdown"};
+  QTest::newRow("the options of restore") << QStringList{"restore", "--a"} << QStringList{"--all", "--at"};
   QTest::newRow("the names of the entries, quoted for the shell")
       << QStringList{"--file", "<data>", "show", ""} << QStringList{"Ala", "Przepis\\ na\\ bigos", "ala", "\\'x\\'", "Łódź"};
   QTest::newRow("a name begun, in any letter case") << QStringList{"--file=<data>", "edit", "ł"} << QStringList{"Łódź"};

@@ -16,8 +16,6 @@ const QByteArray Beta = "beta" MARK "b1" MARK "\r\n";
 const QByteArray Gamma = "gamma" MARK "g1" MARK "\r\n";
 const QByteArray Three = Alfa + Beta + Gamma;
 
-const QString ChangedUnderEdit = QStringLiteral("error: Kwillo: Plik danych %1 został zmieniony przez inny program, "
-                                                "a tekst w oknie ma niezapisane zmiany");
 const QString ChangedUnreadable = QStringLiteral("error: Kwillo: Plik danych %1 został zmieniony przez inny "
                                                  "program, ale nie da się go wczytać");
 
@@ -86,7 +84,8 @@ private slots:
   void reloads();
   void keepsWhatIsShown_data();
   void keepsWhatIsShown();
-  void unsavedTextToldThenMergedOnSave();
+  void unsavedTextKeptWhileTheFileIsRead();
+  void sameEntryChangedElsewhereIsTold();
   void ownSaveIsNoChange();
 };
 
@@ -189,44 +188,68 @@ void TestE2eWatch::keepsWhatIsShown()
     QVERIFY2(dialogs.asked.last().startsWith(ChangedUnreadable.arg(p.filePath())), qPrintable(dialogs.asked.join('|')));
 }
 
-// Told at once and once only, the text untouched; the save then makes the change on the other
-// program's file, which the window takes, its text still on screen.
-void TestE2eWatch::unsavedTextToldThenMergedOnSave()
+// Read again under unsaved text, nothing told: the list shows the other program's entries, the
+// name field and the memo keep the text, and a save writes it beside them.
+void TestE2eWatch::unsavedTextKeptWhileTheFileIsRead()
 {
   Program p(Three);
   TForm1 &w = p.w();
   QVERIFY(p.show());
   ClickItem(w, QStringLiteral("beta"));
   typeAtMemoStart(w, QStringLiteral("moje "));
-  QSignalSpy followed(watchOf(w), &DataFileWatch::followed);
-  Dialogs dialogs({Dialogs::TypeT});
+  Dialogs dialogs;
 
   QVERIFY(change(p, CliAdd, "delta"));
-  QTRY_COMPARE_WITH_TIMEOUT(dialogs.asked.size(), 1, Patience);
-  QVERIFY2(dialogs.asked.front().startsWith(ChangedUnderEdit.arg(p.filePath())), qPrintable(dialogs.asked.front()));
-  QTRY_VERIFY_WITH_TIMEOUT(!followed.isEmpty(), Patience);  // the box closed
-  // A second change brings no second box.
+  QTRY_COMPARE_WITH_TIMEOUT(ListNames(w), (QStringList{"alfa", "beta", "delta", "gamma"}), Patience);
   QVERIFY(change(p, CliAdd, "epsilon"));
-  const qsizetype looks = followed.size();
-  QTRY_VERIFY_WITH_TIMEOUT(followed.size() > looks, Patience);
-  QCOMPARE(dialogs.asked.size(), 1);
-  QCOMPARE(ListNames(w), (QStringList{"alfa", "beta", "gamma"}));
+  QTRY_COMPARE_WITH_TIMEOUT(ListNames(w), (QStringList{"alfa", "beta", "delta", "epsilon", "gamma"}), Patience);
+  QCOMPARE(SelectedName(w), QStringLiteral("beta"));
+  QCOMPARE(NameField(w)->text(), QStringLiteral("beta"));
   QCOMPARE(Memo(w)->toPlainText(), QStringLiteral("moje b1\n"));
+  QVERIFY(Store(w)->TextModified());
 
   Press(SearchField(w), Qt::Key_Z, Qt::ControlModifier);
-  QCOMPARE(dialogs.asked.size(), 1);
+  QCOMPARE(dialogs.asked, QStringList{});
   const QByteArray file = p.fileBytes();
   QVERIFY(file.contains("delta" MARK) && file.contains("epsilon" MARK));
   QVERIFY(file.endsWith("beta" MARK "moje b1" MARK "\r\n"));
-  QCOMPARE(ListNames(w), (QStringList{"alfa", "beta", "delta", "epsilon", "gamma"}));
   QCOMPARE(SelectedName(w), QStringLiteral("beta"));
   QCOMPARE(Memo(w)->toPlainText(), QStringLiteral("moje b1\n"));
 
   ClickItem(w, QStringLiteral("delta"));
   typeAtMemoStart(w, QStringLiteral("x"));
   Press(SearchField(w), Qt::Key_Z, Qt::ControlModifier);
-  QCOMPARE(dialogs.asked.size(), 1);
+  QCOMPARE(dialogs.asked, QStringList{});
   QVERIFY(p.fileBytes().endsWith("delta" MARK "xnowy" MARK "\r\n"));
+}
+
+// kwillo-cli replaced the entry being edited: the window's save says so in its message dialog,
+// writes nothing and keeps the text; saved again, the text replaces kwillo-cli's.
+void TestE2eWatch::sameEntryChangedElsewhereIsTold()
+{
+  Program p(Three);
+  TForm1 &w = p.w();
+  QVERIFY(p.show());
+  ClickItem(w, QStringLiteral("beta"));
+  typeAtMemoStart(w, QStringLiteral("moje "));
+  Dialogs dialogs;
+  QVERIFY(otherProgram(QStringLiteral(KWILLO_CLI),
+                       {QStringLiteral("--file"), p.filePath(), QStringLiteral("add"), QStringLiteral("--replace"),
+                        QStringLiteral("beta")},
+                       "obcy\n"));
+  const QByteArray theirs = Alfa + Gamma + "beta" MARK "obcy" MARK "\r\n";
+  QTRY_COMPARE_WITH_TIMEOUT(Store(w)->Tipsy().toList().join("\r\n") + "\r\n", theirs, Patience);
+
+  Press(SearchField(w), Qt::Key_Z, Qt::ControlModifier);
+  QCOMPARE(dialogs.asked.size(), 1);
+  QVERIFY2(dialogs.asked.front().startsWith(QStringLiteral("message: Wpis „beta” został w tym czasie zmieniony")),
+           qPrintable(dialogs.asked.front()));
+  QCOMPARE(p.fileBytes(), theirs);
+  QCOMPARE(Memo(w)->toPlainText(), QStringLiteral("moje b1\n"));
+
+  Press(SearchField(w), Qt::Key_Z, Qt::ControlModifier);
+  QCOMPARE(dialogs.asked.size(), 1);
+  QCOMPARE(p.fileBytes(), Alfa + Gamma + "beta" MARK "moje b1" MARK "\r\n");
 }
 
 // The window's own save changes the file as the store knows it: nothing is read, nothing told.

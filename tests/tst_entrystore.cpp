@@ -202,6 +202,7 @@ private slots:
   void locklessReplaceBeforeExchange_data();
   void locklessReplaceBeforeExchange();
   void savesOnFat();
+  void entryChangedUnderUnsavedText();
   void fileGoneMeanwhileIsWrittenAgain();
   void followsAnotherCopy_data();
   void followsAnotherCopy();
@@ -1130,6 +1131,30 @@ void TestEntryStore::savesOnFat()
   QCOMPARE(QDir(a.dir.path()).entryList(QDir::Files | QDir::Hidden), (QStringList{"Vorlyx.DAT", "Vorlyx.DAT.lock"}));
 }
 
+// The file read again under unsaved text whose entry another program changed meanwhile: the
+// save tells of it and writes nothing; saved again, the text replaces the other version.
+void TestEntryStore::entryChangedUnderUnsavedText()
+{
+  Kwillo a;
+  Kwillo b;
+  startBoth(a, b, dat("alfaěaě\nbetaěbě\n"));
+  b.show("beta");
+  b.view.setMemoLines({"mine"});
+  act(a, "edit beta", "A");
+  QCOMPARE(b.store.FollowDataFile(), EntryStore::FileFollow::Reloaded);
+  QCOMPARE(b.view.memo, QStringList{"mine"});
+  QVERIFY(b.store.TextModified());
+  const QByteArray theirs = a.file();
+  b.store.SaveEntry();
+  QCOMPARE(b.view.messages, QStringList{Conflict.arg("beta")});
+  QCOMPARE(b.file(), theirs);
+  QVERIFY(b.store.TextModified());
+  b.view.messages.clear();
+  b.store.SaveEntry();
+  QCOMPARE(b.view.messages + b.view.errors, QStringList{});
+  QCOMPARE(fileText(b.file()), QStringLiteral("alfaěaě\nbetaěmineě\n"));
+}
+
 // A data file removed while the program runs holds nothing to keep: the save writes it anew.
 void TestEntryStore::fileGoneMeanwhileIsWrittenAgain()
 {
@@ -1165,8 +1190,12 @@ void TestEntryStore::followsAnotherCopy_data()
                                                   << QStringList{"beta", "gamma"} << "beta" << QStringList{"a"} << 0;
   QTest::newRow("the last deleted: the one before") << "gamma" << false << "delete gamma" << F::Reloaded
                                                     << QStringList{"alfa", "beta"} << "beta" << QStringList{"g"} << 0;
-  QTest::newRow("unsaved body: kept, told once") << "beta" << true << "save delta" << F::Kept << three << "beta"
-                                                 << QStringList{"b", "typed"} << 1;
+  QTest::newRow("unsaved body: read, the text kept") << "beta" << true << "save delta" << F::Reloaded
+                                                    << QStringList{"alfa", "beta", "delta", "gamma"} << "beta"
+                                                    << QStringList{"b", "typed"} << 0;
+  QTest::newRow("unsaved body, its entry saved there: the text kept") << "beta" << true << "save beta" << F::Reloaded
+                                                                      << three << "beta" << QStringList{"b", "typed"}
+                                                                      << 0;
   QTest::newRow("damaged: kept, told once") << "beta" << false << "damage" << F::Kept << three << "beta"
                                             << QStringList{"b"} << 1;
   QTest::newRow("removed: nothing to read") << "beta" << false << "remove" << F::Unchanged << three << "beta"

@@ -59,6 +59,8 @@ void TestPictures::sizes_data()
     row("about", QSize(400, 320));
     row("find", QSize(400, 330));
     for (const char *w : {"word_pokaz", "word_zamknij"}) row(w, QSize(63, 20));
+    row("versions", QSize(400, 320));
+    for (const char *w : {"versions_ok", "versions_nie"}) row(w, QSize(39, 20));
   }
 }
 

@@ -269,10 +269,9 @@ void TestWriters::pausedWriterIsWaitedFor()
   QVERIFY(writer.waitForFinished(Patience));
   QCOMPARE(writer.exitCode(), 0);
   QCOMPARE(p.fileBytes(), theirs);
-  // The writer's whole file is read, the unsaved text kept on screen. Its file has no "beta":
-  // the save is a conflict, told; saved again, "beta" is written anew beside the writer's entries.
-  Press(SearchField(w), Qt::Key_Z, Qt::ControlModifier);
-  QCOMPARE(p.fileBytes(), theirs);
+  // The writer's whole file is read, the unsaved text kept on screen; "beta" is gone from it, so
+  // the save writes it anew beside the writer's entries.
+  QTRY_COMPARE_WITH_TIMEOUT(ListNames(w).size(), 200, Patience);
   QVERIFY(Memo(w)->toPlainText().contains(QStringLiteral("moje")));
   Press(SearchField(w), Qt::Key_Z, Qt::ControlModifier);
   QVERIFY(p.fileBytes().startsWith(theirs));

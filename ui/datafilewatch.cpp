@@ -28,11 +28,6 @@ DataFileWatch::DataFileWatch(EntryStore *store, QObject *parent)
     connect(&watcher, &QFileSystemWatcher::fileChanged, this, &DataFileWatch::changed);
     connect(&watcher, &QFileSystemWatcher::directoryChanged, this, &DataFileWatch::changed);
   }
-  // Unsaved changes given up: a change kept back until then is read now.
-  connect(store, &EntryStore::textModifiedChanged, this, [this](bool modified) {
-    if (!modified)
-      changed();
-  });
 }
 
 DataFileWatch::~DataFileWatch()

@@ -7,6 +7,7 @@
 #include "skinstyle.h"
 #include "wiad.h"
 #include "wiad_tn.h"
+#include "wersje.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -69,6 +70,8 @@ Forms::Forms(const QString &programDir, Player::ThreadStarter startThread)
   Form3 = form3.get();
   form4 = std::make_unique<TForm4>();
   Form4 = form4.get();
+  form5 = std::make_unique<TForm5>();
+  Form5 = form5.get();
   find = std::make_unique<FindWindow>(form1.get());
   FindForm = find.get();
 }
@@ -88,6 +91,7 @@ void destroy(std::unique_ptr<Form> &form, Form *&global)
 Forms::~Forms()
 {
   destroy(find, FindForm);
+  destroy(form5, Form5);
   destroy(form4, Form4);
   destroy(form3, Form3);
   destroy(form2, Form2);

@@ -1,7 +1,7 @@
 #pragma once
 // The program's windows as the entry point builds them: the look and the shortcut dispatch
-// installed once, then TForm1, TForm2, TForm3, TForm4 and the find window created in this order and torn down in the
-// reverse one. The program, the window tests and the benchmarks all start through here.
+// installed once, then TForm1 to TForm5 and the find window created in this order and torn down
+// in the reverse one. The program, the window tests and the benchmarks all start through here.
 
 #include "player.h"
 
@@ -13,6 +13,7 @@ class TForm1;
 class TForm2;
 class TForm3;
 class TForm4;
+class TForm5;
 class FindWindow;
 
 // Style, shortcut dispatch, the application's name and Qt's Polish texts; once per application,
@@ -39,5 +40,6 @@ private:
   std::unique_ptr<TForm2> form2;
   std::unique_ptr<TForm3> form3;
   std::unique_ptr<TForm4> form4;
+  std::unique_ptr<TForm5> form5;
   std::unique_ptr<FindWindow> find;  // over the main window, gone before it
 };

@@ -97,6 +97,8 @@ public slots:
   void Zmieczcionkwywietlaczy1Click();
   void Zmiekolorta1Click();
   void Pomoc1Click();
+  // Ctrl+H: an earlier version of the shown entry, or a deleted entry, as unsaved text.
+  void Historia1Click();
   // Ctrl+F, F3, Shift+F3: the find window, its next and its previous hit.
   void FindClick();
   void FindNextClick();

@@ -490,6 +490,16 @@ QImage DialogPicture()
   return img;
 }
 
+// The history's dialog: the message dialog's bar for its title, a larger recess for the list.
+QImage VersionsPicture()
+{
+  QImage img = Stucco(400, 320, 2039);
+  RaisedRim(img);
+  RecessedBar(img, QRectF(12, 14, 376, 30));
+  RecessedBar(img, QRectF(12, 54, 376, 214), 8);
+  return img;
+}
+
 // The find window: the dialogs' texture, a bar for the text field, a panel for the hits; the
 // check box, the count and the knobs stand on the texture between them (ui/findwindow.cpp).
 QImage FindPicture()
@@ -669,6 +679,10 @@ int main(int argc, char **argv)
     ok &= Save(WordPicture(dialog.copy(Px({274, 69, 39, 20})), QStringLiteral("TAK"), 15.0), dir, "word_tak");
     ok &= Save(WordPicture(dialog.copy(Px({354, 69, 39, 20})), QStringLiteral("NIE"), 15.0), dir, "word_nie");
     ok &= Save(AboutPicture(), dir, "about");
+    const QImage versions = VersionsPicture();
+    ok &= Save(versions, dir, "versions");
+    ok &= Save(WordPicture(versions.copy(Px({354, 289, 39, 20})), QStringLiteral("OK"), 15.0), dir, "versions_ok");
+    ok &= Save(WordPicture(versions.copy(Px({274, 289, 39, 20})), QStringLiteral("NIE"), 15.0), dir, "versions_nie");
     const QImage find = FindPicture();
     ok &= Save(find, dir, "find");
     ok &= Save(WordPicture(find.copy(Px({228, 299, 63, 20})), QString::fromUtf8("POKAŻ"), 15.0), dir, "word_pokaz");
