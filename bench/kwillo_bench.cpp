@@ -97,22 +97,51 @@ double clickMs(EntryStore &store)
   return median(times);
 }
 
+// A figure of this process from /proc/self/status, in kB; -1 when it cannot be read.
+qint64 statusKb(const char *field)
+{
+  QFile status(QStringLiteral("/proc/self/status"));
+  if (!status.open(QIODevice::ReadOnly))
+    return -1;
+  for (const QByteArray &line : status.readAll().split('\n'))
+    if (line.startsWith(field))
+      return line.mid(qsizetype(std::strlen(field))).trimmed().split(' ').front().toLongLong();
+  return -1;
+}
+
+// Starts the peak of memory (VmHWM) afresh from what is in use now; false where Linux cannot.
+bool resetPeakMemory()
+{
+  QFile refs(QStringLiteral("/proc/self/clear_refs"));
+  return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
+}
+
+struct Follow {
+  double ms;         // median
+  qint64 peakKb;     // the most the memory in use grew during one, beyond the old store's; -1 unknown
+};
+
 // Median milliseconds to follow another program's save of the same entries: the file read again,
 // the list filled, the selection found again. The save itself is outside the clock.
-double followMs(EntryStore &store, const QString &path, const QByteArray &bytes, int runs)
+Follow follow(EntryStore &store, const QString &path, const QByteArray &bytes, int runs)
 {
   std::vector<double> times;
+  qint64 peak = -1;
   store.SelectIndex(store.names().count() / 2);
   for (int i = 0; i < runs; ++i) {
     writeDurably(QFile::encodeName(path), bytes);
+    const bool peakKnown = resetPeakMemory();
+    const qint64 before = statusKb("VmRSS:");
     QElapsedTimer timer;
     timer.start();
     const EntryStore::FileFollow result = store.FollowDataFile();
     times.push_back(double(timer.nsecsElapsed()) / 1e6);
+    if (peakKnown && before >= 0)
+      peak = std::max(peak, statusKb("VmHWM:") - before);
     if (result != EntryStore::FileFollow::Reloaded)
       std::fprintf(stderr, "the file was not read again\n");
   }
-  return median(times);
+  return {median(times), peak};
 }
 
 // Median milliseconds of a save over a file another program saved since it was read: the file
@@ -168,7 +197,8 @@ Figures benchSize(int count, bool withSearch)
   const QByteArray other = dir.filePath(QStringLiteral("Baseline.DAT")).toLocal8Bit();
   const double durable = timeMs([&] { writeDurably(other, bytes); }, runs);
   const double click = clickMs(store);
-  const double follow = followMs(store, path, bytes, runs);
+  const Follow followed = follow(store, path, bytes, runs);
+  const double follow = followed.ms;
   const double merged = mergedSaveMs(path, bytes, runs);
 
   std::printf("%d entries, data file %.1f MB\n", count, double(bytes.size()) / 1e6);
@@ -181,6 +211,9 @@ Figures benchSize(int count, bool withSearch)
   std::printf("  click to body shown  %9.3f ms median\n", click);
   std::printf("  another's save read  %9.2f ms   load + fill + show   %8.2f ms   ratio %5.2f (goal <= 1.25 from 100,000)\n",
               follow, load, follow / load);
+  if (followed.peakKb >= 0)
+    std::printf("  its peak memory      %9.1f MB beyond the old store's: %.2f x the data file (goal <= 1.1)\n",
+                double(followed.peakKb) / 1e3, double(followed.peakKb) * 1e3 / double(bytes.size()));
   if (!withSearch)
     return {count, click};
 

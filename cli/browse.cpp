@@ -83,23 +83,6 @@ const char *lastOf(const char *begin, const char *before, char c)
 #endif
 }
 
-QByteArrayView nameOf(QByteArrayView record)
-{
-#ifdef KWILLO_SSE2
-  // Most names are short: the mark after one is looked for in the first 32 bytes without a call.
-  if (record.size() >= 32) {
-    const __m128i mark = _mm_set1_epi8(EntryMark);
-    const auto marks = [&](int at) {
-      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(record.data() + at));
-      return unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, mark)));
-    };
-    if (const unsigned found = marks(0) | marks(16) << 16)
-      return record.first(std::countr_zero(found));
-  }
-#endif
-  const void *mark = record.isEmpty() ? nullptr : std::memchr(record.data(), EntryMark, size_t(record.size()));
-  return mark ? record.first(static_cast<const char *>(mark) - record.data()) : record;
-}
 
 // The names that differ from `name` only in letter case or Polish marks, in the list's order:
 // what the user may have meant.
@@ -110,7 +93,7 @@ void tellNamesLike(const QString &path, const QByteArray &name)
   QList<QByteArray> like;
   ScanDataFile(path, false, [&](int, const char *begin, const char *end) {
     return ForEachDataLine(begin, end, [&](const char *start, const char *stop) {
-      const QByteArrayView found = nameOf(QByteArrayView(start, stop - start));
+      const QByteArrayView found = EntryNameView(QByteArrayView(start, stop - start));
       if (found.size() == wanted.size() && folded(found) == wanted)
         like.append(found.toByteArray());
       return true;
@@ -165,7 +148,7 @@ Exit ListNames(const QString &path, const QByteArray *prefix)
       // As many lines as the window reads at the most: each costs memory here too.
       if (++p.lineCount > MaxDataFileLines)
         return false;
-      const QByteArrayView name = nameOf(QByteArrayView(start, stop - start));
+      const QByteArrayView name = EntryNameView(QByteArrayView(start, stop - start));
       if (prefix && !beginsWithPrefix(start, size_t(name.size())))
         return true;
       p.heads.push_back(CollationHead(name));
@@ -262,7 +245,8 @@ Exit ShowEntry(const QString &path, const QByteArray &name)
   const DataScan scan = ScanDataFile(path, true, [&](int part, const char *begin, const char *end) {
     return ForEachDataLine(begin, end, [&](const char *start, const char *stop) {
       const size_t size = size_t(stop - start);
-      if (size < n || std::memcmp(start, name.constData(), n) != 0 || (size > n && start[n] != EntryMark))
+      // The bytes first, as they rule out nearly every record at once.
+      if (size < n || std::memcmp(start, name.constData(), n) != 0 || EntryNameView(QByteArrayView(start, stop)) != name)
         return true;
       found[part] = QByteArray(start, qsizetype(size));
       has[part] = true;
@@ -314,7 +298,7 @@ Exit FindText(const QString &path, const QByteArray &text, FindRules rules)
     });
     if (!any)
       return;
-    const QByteArrayView name = nameOf(record);
+    const QByteArrayView name = EntryNameView(record);
     Utf8Lines &sink = found[part];
     Place place{sink.size(), 0, 0};
     sink.line(name);

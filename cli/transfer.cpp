@@ -25,12 +25,6 @@ namespace {
 
 const QString NoName = QStringLiteral("bez nazwy");
 
-QByteArrayView nameOf(QByteArrayView record)
-{
-  const qsizetype mark = record.indexOf(EntryMark);
-  return mark < 0 ? record : record.first(mark);
-}
-
 // Calls `entry(name, lines)` for each record of the data file in store order; the scan's
 // problems are told.
 template <typename Entry>
@@ -40,7 +34,7 @@ Exit forEachEntry(const QString &dataPath, Entry entry)
   const DataScan scan = ScanDataFile(dataPath, false, [&](int, const char *begin, const char *end) {
     return ForEachDataLine(begin, end, [&](const char *start, const char *stop) {
       const QByteArrayView record(start, stop - start);
-      stopped = !entry(nameOf(record), EntryBodyLines(record));
+      stopped = !entry(EntryNameView(record), EntryBodyLines(record));
       return !stopped;
     });
   });
@@ -63,7 +57,7 @@ Exit forEachEntryInListOrder(const QString &dataPath, Entry entry)
       const QByteArrayView record(start, stop - start);
       if (starts.size() >= size_t(MaxDataFileLines))
         return !(stopped = true);
-      const QByteArrayView name = nameOf(record);
+      const QByteArrayView name = EntryNameView(record);
       starts.push_back(qsizetype(records.size()));
       records.insert(records.end(), record.begin(), record.end());
       nameSizes.push_back(quint32(name.size()));

@@ -87,7 +87,7 @@ void EntryFinder::forEachPlace(QByteArrayView record, const std::function<void(c
     // The record searched once, on from the end of each line that holds the word.
     const FoldedSearch &word = words.front();
     const char *const end = searchEnd(record);
-    const char *const nameEnd = std::find(record.begin(), record.end(), EntryMark);
+    const char *const nameEnd = EntryNameView(record).end();
     for (const char *at = record.begin(); (at = wordIn(word, at, end));) {
       const char *lineEnd = std::find(at, record.end(), EntryMark);
       const char *lineStart = at;
@@ -100,23 +100,21 @@ void EntryFinder::forEachPlace(QByteArrayView record, const std::function<void(c
     }
     return;
   }
-  const qsizetype mark = record.indexOf(EntryMark);
-  const QByteArrayView name = mark < 0 ? record : record.first(mark);
+  const QByteArrayView name = EntryNameView(record);
   if (const Place p = placeIn(name, true); p.at >= 0)
     use(p);
-  if (mark < 0)
+  if (name.size() == record.size())
     return;
-  for (qsizetype start = mark + 1, end; (end = record.indexOf(EntryMark, start)) >= 0; start = end + 1)
+  for (qsizetype start = name.size() + 1, end; (end = record.indexOf(EntryMark, start)) >= 0; start = end + 1)
     if (const Place p = placeIn(record.sliced(start, end - start), false); p.at >= 0)
       use(p);
 }
 
 EntryFinder::Place EntryFinder::firstPlace(QByteArrayView record) const
 {
-  const qsizetype mark = record.indexOf(EntryMark);
-  const QByteArrayView name = mark < 0 ? record : record.first(mark);
-  if (mark >= 0)
-    for (qsizetype start = mark + 1, end; (end = record.indexOf(EntryMark, start)) >= 0; start = end + 1)
+  const QByteArrayView name = EntryNameView(record);
+  if (name.size() < record.size())
+    for (qsizetype start = name.size() + 1, end; (end = record.indexOf(EntryMark, start)) >= 0; start = end + 1)
       if (const Place p = placeIn(record.sliced(start, end - start), false); p.at >= 0)
         return p;
   return placeIn(name, true);

@@ -2,8 +2,7 @@
 
 QByteArray EntryName(QByteArrayView record)
 {
-  const qsizetype mark = record.indexOf(EntryMark);
-  return (mark < 0 ? record : record.first(mark)).toByteArray();
+  return EntryNameView(record).toByteArray();
 }
 
 QList<QByteArray> EntryBodyLines(QByteArrayView record)

@@ -9,6 +9,7 @@
 #include "textroutines.h"
 
 #include <algorithm>
+#include <system_error>
 #include <utility>
 
 namespace {
@@ -65,6 +66,12 @@ EntryStore::EntryStore(EntryView *view, QObject *parent)
           [this] { emit selectionChanged(SelectedIndex()); });
 }
 
+EntryStore::~EntryStore()
+{
+  if (releasing.joinable())
+    releasing.join();
+}
+
 void EntryStore::open(const QString &path)
 {
   dataFilePath = path;
@@ -90,7 +97,9 @@ void EntryStore::LoadEntries()
   } else {
     // What a save cut short left behind is never data of ours: the file itself is whole.
     RemoveStaleTemporaryFiles(dataFilePath);
-    content = ReadDataFile(dataFilePath);
+    // As the preload and a reload do: the heads taken while each line is in the cache.
+    content = ReadDataFile(dataFilePath, true);
+    sorted = NameList::sortNames(content.records, std::exchange(content.heads, {}));
   }
   knownFile = content.stamp;
   switch (content.status) {
@@ -197,10 +206,20 @@ EntryStore::FileFollow EntryStore::FollowDataFile()
     return FileFollow::Unchanged;
   if (now == unreadableFile)
     return FileFollow::Kept;
-  // Half a file is never taken for the file.
-  if (OpenForWritingElsewhere(dataFilePath))
-    return FileFollow::BeingWritten;
+  // Half a file is never taken for the file. The look through the other programs' files takes
+  // a millisecond or more: it runs while the file is read, and what was read goes if it finds one.
+  bool beingWritten = false;
+  std::thread looking;
+  try {
+    looking = std::thread([&] { beingWritten = OpenForWritingElsewhere(dataFilePath); });
+  } catch (const std::system_error &) {
+    beingWritten = OpenForWritingElsewhere(dataFilePath);
+  }
   DataFileContent content = ReadDataFile(dataFilePath, true);
+  if (looking.joinable())
+    looking.join();
+  if (beingWritten)
+    return FileFollow::BeingWritten;
   if (content.status == DataFileContent::Missing)
     return FileFollow::Unchanged;
   if (content.status != DataFileContent::Read) {
@@ -233,7 +252,15 @@ void EntryStore::adoptFile(DataFileContent &content, bool keepScreen)
                                 ? NameList::sortNames(content.records, std::move(content.heads))
                                 : NameList::sortNames(content.records);
   list.fill(tipsy, {});  // the views let go of the old records before they go
-  tipsy = std::move(content.records);
+  // Handing back the old records' memory takes a while for a large file: not on this thread.
+  if (releasing.joinable())
+    releasing.join();
+  RecordList old = std::exchange(tipsy, std::move(content.records));
+  try {
+    releasing = std::thread([old = std::move(old)]() mutable { old = RecordList(); });
+  } catch (const std::system_error &) {
+    // No thread: they go here.
+  }
   list.fill(tipsy, std::move(sorted));
   knownFile = content.stamp;
   fileWholeAtStart = true;

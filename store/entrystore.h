@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <optional>
+#include <thread>
 
 #include <QByteArray>
 #include <QItemSelectionModel>
@@ -22,6 +23,7 @@ class EntryStore : public QObject {
   Q_OBJECT
 public:
   explicit EntryStore(EntryView *view, QObject *parent = nullptr);
+  ~EntryStore() override;
 
   static inline const QString DiscardQuestion = QStringLiteral("Do tekstu wprowadzono zmiany. Kontynuować?");
 
@@ -144,4 +146,5 @@ private:
   QList<EntryChange> pending;    // the changes made since the file was last read or written
   SaveOutcome lastSave;
   std::optional<NameList::Sorted> presorted;  // the list's order of Tipsy, sorted while loading
+  std::thread releasing;  // gives the records a reload replaced back to the system
 };

@@ -2,6 +2,7 @@
 
 #include "cp1250.h"
 #include "entryrecord.h"
+#include "listorder.h"
 #include "textroutines.h"
 #include "twoparts.h"
 
@@ -26,9 +27,7 @@ QVariant NameList::data(const QModelIndex &index, int role) const
 
 QByteArrayView NameList::nameIn(const RecordList &records, Slot slot)
 {
-  const QByteArrayView record = records.view(slot);
-  const void *mark = record.isEmpty() ? nullptr : std::memchr(record.data(), EntryMark, size_t(record.size()));
-  return mark ? record.first(static_cast<const char *>(mark) - record.data()) : record;
+  return EntryNameView(records.view(slot));
 }
 
 QByteArrayView NameList::nameView(int row) const
@@ -60,42 +59,6 @@ void NameList::fill(const RecordList &records, Sorted sorted)
   endResetModel();
 }
 
-namespace {
-
-// Sorts numbers by value, most significant byte first and in place (each byte's buckets in turn),
-// small buckets by std::sort: on a long list of rows a few times faster than std::sort alone.
-void radixSort(quint64 *begin, quint64 *end, int shift = 56)
-{
-  if (end - begin <= 64 || shift < 0) {
-    std::sort(begin, end);
-    return;
-  }
-  const auto digit = [shift](quint64 v) { return int((v >> shift) & 0xff); };
-  size_t count[256] = {};
-  for (const quint64 *p = begin; p < end; ++p)
-    ++count[digit(*p)];
-  quint64 *next[256], *last[256];
-  quint64 *at = begin;
-  for (int b = 0; b < 256; ++b) {
-    next[b] = at;
-    at += count[b];
-    last[b] = at;
-  }
-  for (int b = 0; b < 256; ++b) {
-    while (next[b] < last[b]) {
-      const int d = digit(*next[b]);
-      if (d == b)
-        ++next[b];
-      else
-        std::swap(*next[b], *next[d]++);
-    }
-  }
-  for (int b = 0; b < 256; ++b)
-    radixSort(last[b] - count[b], last[b], shift - 8);
-}
-
-}  // namespace
-
 NameList::Sorted NameList::sortNames(const RecordList &records)
 {
   const Slot slotCount = records.slotCount();
@@ -114,81 +77,36 @@ NameList::Sorted NameList::sortNames(const RecordList &records)
 
 NameList::Sorted NameList::sortNames(const RecordList &records, NameHeads heads)
 {
-  // Fresh memory is most of what a large list costs, so there is little of it: each item is a
-  // record's slot and a search head, 12 bytes, and the sort works on one 8-byte row per record:
-  // the head of the name's collation key in the high bits, the slot in the low ones. Names whose
-  // heads agree are compared whole; names whose keys are equal are the same bytes and keep store
-  // order (the slot's).
-  const auto nameOf = [&](Slot s) { return nameIn(records, s); };
+  // The list's one sort, on each record's collation head; the records' numbers are their slots,
+  // or, once some are removed, their places among the live ones.
   const Slot slotCount = records.slotCount();
   Q_ASSERT(heads.collation.size() == slotCount && heads.lower.size() == slotCount);
-  const int slotBits = std::max(1, int(std::bit_width(quint64(slotCount))));
-  const quint64 slotMask = (quint64(1) << slotBits) - 1;
-  const auto less = [&](quint64 a, quint64 b) {
-    if ((a >> slotBits) != (b >> slotBits))
-      return a < b;
-    const int c = CollationCompare(nameOf(Slot(a & slotMask)), nameOf(Slot(b & slotMask)));
-    return c != 0 ? c < 0 : a < b;
-  };
-  // A long list is sorted in two halves of the slots at once, then merged from both ends at
-  // once: the order is total (equal names by slot), so the result is the same.
-  const Slot half = slotCount >= TwoPartsMinimumItems ? slotCount / 2 : slotCount;
-  const bool atOnce = half < slotCount;
-  // Each slot's collation head becomes its row, in place; a part's rows end up at its start.
-  LargeVector<quint64> &rows = heads.collation;
-  size_t counts[2] = {};
-  const auto sortPart = [&](int i) {
-    const Slot from = i == 0 ? 0 : half;
-    const Slot to = i == 0 ? half : slotCount;
-    quint64 *const begin = rows.data() + from;
-    quint64 *end = begin;
-    for (Slot s = from; s < to; ++s)
-      if (records.has(s))
-        *end++ = (rows[s] >> slotBits) << slotBits | s;
-    counts[i] = size_t(end - begin);
-    // By the rows' values first: heads, then slots. Rows of one head are then neighbours, and
-    // only they need their names compared.
-    radixSort(begin, end);
-    for (quint64 *run = begin; run != end;) {
-      quint64 *const next = std::find_if(run, end, [&](quint64 v) { return (v >> slotBits) != (*run >> slotBits); });
-      if (next - run > 1)
-        std::sort(run, next, less);
-      run = next;
-    }
-  };
-  InTwoParts(sortPart, atOnce);
-
+  LargeVector<Slot> live;
+  if (size_t(records.size()) != slotCount) {
+    live.reserve(size_t(records.size()));
+    records.forEachSlot([&](Slot s) {
+      heads.collation[live.size()] = heads.collation[s];
+      live.push_back(s);
+    });
+    heads.collation.resize(live.size());
+  }
+  const auto slotOf = [&](quint64 n) { return live.empty() ? Slot(n) : live[size_t(n)]; };
+  const size_t total = heads.collation.size();
   Sorted sorted;
-  const quint64 *const first = rows.data();
-  const quint64 *const second = rows.data() + half;
-  const size_t total = counts[0] + counts[1];
-  const size_t frontCount = total / 2;
+  sorted.heads =
+      ListOrder(std::move(heads.collation),
+                [&](quint32 a, quint32 b) { return CollationCompare(nameIn(records, slotOf(a)), nameIn(records, slotOf(b))); });
+
+  // Each item is a record's slot and its search head, 12 bytes; the heads take the order's place.
   sorted.items.resize(total);
-  const auto mergeHalf = [&](int i) {
-    Slot *const items = sorted.items.data();
-    if (i == 0) {
-      // The smallest rows, from the front.
-      for (size_t a = 0, b = 0, k = 0; k < frontCount; ++k) {
-        const bool fromSecond = a == counts[0] || (b < counts[1] && less(second[b], first[a]));
-        items[k] = Slot((fromSecond ? second[b++] : first[a++]) & slotMask);
-      }
-    } else {
-      // The largest rows, from the back.
-      for (size_t a = counts[0], b = counts[1], k = total; k > frontCount; --k) {
-        const bool fromFirst = b == 0 || (a > 0 && less(second[b - 1], first[a - 1]));
-        items[k - 1] = Slot((fromFirst ? first[--a] : second[--b]) & slotMask);
-      }
+  const size_t half = total / 2;
+  InTwoParts([&](int i) {
+    for (size_t k = i == 0 ? 0 : half, to = i == 0 ? half : total; k < to; ++k) {
+      const Slot slot = slotOf(sorted.heads[k]);
+      sorted.items[k] = slot;
+      sorted.heads[k] = heads.lower[slot];
     }
-  };
-  InTwoParts(mergeHalf, atOnce);
-  // The list's heads take the rows' memory: fresh memory costs more than the copy.
-  const auto headsHalf = [&](int i) {
-    for (size_t k = i == 0 ? 0 : frontCount, to = i == 0 ? frontCount : total; k < to; ++k)
-      rows[k] = heads.lower[sorted.items[k]];
-  };
-  InTwoParts(headsHalf, atOnce);
-  rows.resize(total);
-  sorted.heads = std::move(rows);
+  }, total >= size_t(TwoPartsMinimumItems));
   return sorted;
 }
 

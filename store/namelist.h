@@ -37,7 +37,7 @@ public:
   // The items of a list of these records, sorted; needs no list, so it may run on any thread.
   struct Sorted {
     LargeVector<Slot> items;
-    LargeVector<quint64> heads;
+    UnsetLargeVector<quint64> heads;
   };
   static Sorted sortNames(const RecordList &records);
   // The same with the heads of the records' names, by slot, taken already.
@@ -73,5 +73,5 @@ private:
   LargeVector<Slot> items;  // in list order
   // The first 8 bytes of each lower-cased name, side by side: the search scans these and
   // looks at a name itself only when its head matches.
-  LargeVector<quint64> heads;
+  UnsetLargeVector<quint64> heads;
 };

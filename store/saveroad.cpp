@@ -42,9 +42,7 @@ bool anyNameIgnoringCase(const RecordList &records, const QByteArray &name)
   records.forEachSlot([&](RecordList::Slot s) {
     if (found)
       return;
-    const QByteArrayView record = records.view(s);
-    const qsizetype mark = record.indexOf(EntryMark);
-    found = CollationCompareIgnoringCase(mark < 0 ? record : record.first(mark), name) == 0;
+    found = CollationCompareIgnoringCase(EntryNameView(records.view(s)), name) == 0;
   });
   return found;
 }
@@ -63,10 +61,8 @@ bool MergeChanges(RecordList &records, const QList<EntryChange> &changes, QByteA
   for (const EntryChange &change : changes)
     slotsOf.insert(change.name, {});
   records.forEachSlot([&](RecordList::Slot s) {
-    const QByteArrayView record = records.view(s);
-    const qsizetype mark = record.indexOf(EntryMark);
-    const qsizetype size = mark < 0 ? record.size() : mark;
-    const auto it = slotsOf.find(QByteArray::fromRawData(record.data(), size));
+    const QByteArrayView name = EntryNameView(records.view(s));
+    const auto it = slotsOf.find(QByteArray::fromRawData(name.data(), name.size()));
     if (it != slotsOf.end())
       it->append(s);
   });

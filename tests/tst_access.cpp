@@ -20,6 +20,8 @@
 #include <QDBusVariant>
 #include <QDesktopServices>
 #include <QElapsedTimer>
+#include <QHash>
+#include <QMenu>
 #include <QMetaEnum>
 #include <QRegularExpression>
 
@@ -181,20 +183,19 @@ public:
     bus.call(message, QDBus::BlockWithGui);
   }
 
-  QString lastError;
-
-private:
-  // The answer's first value; the local event loop lets the program answer its own bus.
-  QVariant call(const Node &node, const QString &iface, const QString &method, const QVariantList &args = {})
+  // The object that holds this one, as the bus tells it.
+  Node parent(const Node &node)
   {
-    QDBusMessage message = QDBusMessage::createMethodCall(node.service, node.path, iface, method);
-    message.setArguments(args);
-    const QDBusMessage reply = bus.call(message, QDBus::BlockWithGui);
-    if (reply.type() != QDBusMessage::ReplyMessage) {
-      lastError = QStringLiteral("%1 on %2: %3").arg(method, node.path, reply.errorMessage());
-      return {};
-    }
-    return reply.arguments().value(0);
+    const QVariant value = call(node, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"),
+                                {AccessibleIface, QStringLiteral("Parent")});
+    Node up;
+    const auto reference = value.value<QDBusVariant>().variant().value<QDBusArgument>();
+    QDBusObjectPath path;
+    reference.beginStructure();
+    reference >> up.service >> path;
+    reference.endStructure();
+    up.path = path.path();
+    return up;
   }
 
   QList<Node> children(const Node &node)
@@ -213,6 +214,22 @@ private:
     }
     list.endArray();
     return nodes;
+  }
+
+  QString lastError;
+
+private:
+  // The answer's first value; the local event loop lets the program answer its own bus.
+  QVariant call(const Node &node, const QString &iface, const QString &method, const QVariantList &args = {})
+  {
+    QDBusMessage message = QDBusMessage::createMethodCall(node.service, node.path, iface, method);
+    message.setArguments(args);
+    const QDBusMessage reply = bus.call(message, QDBus::BlockWithGui);
+    if (reply.type() != QDBusMessage::ReplyMessage) {
+      lastError = QStringLiteral("%1 on %2: %3").arg(method, node.path, reply.errorMessage());
+      return {};
+    }
+    return reply.arguments().value(0);
   }
 
   bool showing(const Node &node)
@@ -389,10 +406,31 @@ private slots:
   void pressClicks();
   void questionAlerts();
   void listTellsItsRowOnFocus();
+  void menuAsRead();
   void registryKnowsProgram();
   void findWindowAsRead();
 
 private:
+  // Listens to the focus events as a screen reader does; true once the program sends them.
+  bool listen(TForm1 &w, FocusHeard &heard)
+  {
+    listening = true;
+    if (!reader.listenToFocus(&heard, SLOT(focused(QDBusMessage)))) {
+      qWarning("%s", qPrintable(reader.lastError));
+      return false;
+    }
+    // The program sends focus events once it has heard that someone listens.
+    return QTest::qWaitFor([&] {
+      (NameField(w)->hasFocus() ? static_cast<QWidget *>(Memo(w)) : NameField(w))->setFocus();
+      return !heard.nodes.isEmpty();
+    }, 10000);
+  }
+  // The name of the object that took the focus last.
+  QString lastName(const FocusHeard &heard)
+  {
+    return heard.nodes.isEmpty() ? QString() : reader.property(heard.nodes.last(), QStringLiteral("Name"));
+  }
+
   Reader reader;
   QString noBus;
   bool listening = false;
@@ -427,7 +465,8 @@ void TestAccess::controlsAsRead_data()
       {"_ABOUT", "O programie"}, {"_MINI", "Minimalizuj"}, {"_CLOSE", "Zamknij"}};
   for (const auto &[name, spoken] : buttons)
     QTest::newRow(name) << QStringLiteral("TForm1/") + name
-                        << QStringLiteral("push button '%1'").arg(QString::fromUtf8(spoken)) + press;
+                        << QStringLiteral("push button '%1'").arg(QString::fromUtf8(spoken)) +
+                               (name == QLatin1String("_ZAPISZ") ? ", described 'Ctrl+Z lub Ctrl+S'" : "") + press;
   const QString field = QStringLiteral(", actions [SetFocus]");
   QTest::newRow("main window") << "TForm1" << "frame 'Kwillo'";
   QTest::newRow("_SZUKAJ") << "TForm1/_SZUKAJ" << "text 'Szukaj'" + field + ", text 'SZUKAJ'";
@@ -437,7 +476,9 @@ void TestAccess::controlsAsRead_data()
   QTest::newRow("_LICZNIK") << "TForm1/_LICZNIK" << "label '000001 / 000002', text '000001 / 000002'";
   QTest::newRow("_CLOCK") << "TForm1/_CLOCK" << "label 'HH:MM:SS', text 'HH:MM:SS'";
 
-  QTest::newRow("message") << "TForm2" << QStringLiteral("dialog 'Wiadomość'");
+  QTest::newRow("message") << "TForm2"
+                           << QStringLiteral("dialog 'Wiadomość', described 'Musisz podać jakąś nazwę! "
+                                             "Esc, T lub N – zamknij'");
   QTest::newRow("message's text") << "TForm2/Label1" << QStringLiteral("label 'Musisz podać jakąś nazwę!'");
   QTest::newRow("message's knob") << "TForm2/_OK" << "push button 'OK'" + press;
 
@@ -449,8 +490,9 @@ void TestAccess::controlsAsRead_data()
 
   QTest::newRow("about box") << "TForm4" << QStringLiteral("dialog 'Informacje', described '%1'").arg(AboutText);
   QTest::newRow("about's knob") << "TForm4/_OK" << "push button 'OK'" + press;
-  QTest::newRow("mail link") << "TForm4/Label1" << QStringLiteral("link '%1'").arg(AboutMailLink) + press;
-  QTest::newRow("web link") << "TForm4/Label2" << QStringLiteral("link '%1'").arg(AboutWebLink) + press;
+  // As a person reads them, and reachable with Tab.
+  QTest::newRow("mail link") << "TForm4/Label1" << "link 'kwillo@example.org', actions [Press, SetFocus]";
+  QTest::newRow("web link") << "TForm4/Label2" << "link 'www.example.org/kwillo', actions [Press, SetFocus]";
 
   QTest::newRow("history") << "TForm5"
                            << QStringLiteral("dialog 'Wcześniejsze wersje', described 'Wcześniejsze wersje i "
@@ -592,17 +634,8 @@ void TestAccess::listTellsItsRowOnFocus()
   TForm1 &w = p.w();
   QVERIFY(p.show());
   FocusHeard heard;
-  listening = true;
-  QVERIFY2(reader.listenToFocus(&heard, SLOT(focused(QDBusMessage))), qPrintable(reader.lastError));
-  // The program sends focus events once it has heard that someone listens.
-  QVERIFY(QTest::qWaitFor([&] {
-    (NameField(w)->hasFocus() ? static_cast<QWidget *>(Memo(w)) : NameField(w))->setFocus();
-    return !heard.nodes.isEmpty();
-  }, 10000));
-
-  const auto lastHeard = [&] {
-    return heard.nodes.isEmpty() ? QString() : reader.property(heard.nodes.last(), QStringLiteral("Name"));
-  };
+  QVERIFY(listen(w, heard));
+  const auto lastHeard = [&] { return lastName(heard); };
   ClickItem(w, QStringLiteral("Beta"));
   SearchField(w)->setFocus();
   QTRY_COMPARE(lastHeard(), QStringLiteral("Szukaj"));
@@ -615,6 +648,75 @@ void TestAccess::listTellsItsRowOnFocus()
   for (const Node &node : std::as_const(heard.nodes))
     names << reader.property(node, QStringLiteral("Name"));
   QCOMPARE(names, (QStringList{"Wpisy", "Beta"}));
+}
+
+// The popup menu opened from the keyboard: the reader hears the item the arrows move to, finds
+// the menu above it and reads every item, the sub-menu's too; a "Press" on an item runs its
+// command once the menu has closed.
+void TestAccess::menuAsRead()
+{
+  Program p(TwoEntries);
+  TForm1 &w = p.w();
+  QVERIFY(p.show());
+  FocusHeard heard;
+  QVERIFY(listen(w, heard));
+  const auto lastHeard = [&] { return lastName(heard); };
+
+  QMenu *menu = Menu(w)->menu();
+  Press(SearchField(w), Qt::Key_F10, Qt::ShiftModifier);
+  QTRY_VERIFY(menu->isVisible());
+  heard.nodes.clear();
+  QTest::keyClick(menu, Qt::Key_Down);
+  QTRY_COMPARE(lastHeard(), QStringLiteral("Otwórz plik MP3"));
+  const Node menuNode = reader.parent(heard.nodes.last());
+  // Keys come through the listening reader late: the file dialog's answer must not.
+  reader.stopListening();
+  listening = false;
+
+  QStringList seen{reader.seen(menuNode)};
+  QHash<QString, Node> items;
+  for (const Node &item : reader.children(menuNode)) {
+    seen << QStringLiteral("  ") + reader.seen(item);
+    items.insert(reader.property(item, QStringLiteral("Name")), item);
+    for (const Node &sub : reader.children(item)) {
+      seen << QStringLiteral("    ") + reader.seen(sub);
+      for (const Node &subItem : reader.children(sub))
+        seen << QStringLiteral("      ") + reader.seen(subItem);
+    }
+  }
+  QVERIFY2(reader.lastError.isEmpty(), qPrintable(std::exchange(reader.lastError, {})));
+  const QString press = QStringLiteral(", actions [Press]");
+  QCOMPARE(seen, (QStringList{"popup menu 'Menu'",
+                              "  menu item 'Otwórz plik MP3'" + press,
+                              "  separator ''",
+                              "  menu item 'Odtwarzaj'" + press,
+                              "  menu item 'Zatrzymaj'" + press,
+                              "  separator ''",
+                              "  menu item 'Zmień czcionkę', actions [ShowMenu]",
+                              "    popup menu 'Zmień czcionkę'",
+                              "      menu item 'tekstu'" + press,
+                              "      menu item 'listy'" + press,
+                              "      menu item 'pól tekstowych'" + press,
+                              "      menu item 'wyświetlaczy'" + press,
+                              "  menu item 'Zmień kolor tła'" + press}));
+
+  // A press over the bus chooses the item: the menu closes, as after a click. Play, with no file
+  // chosen, does nothing more.
+  QDBusPendingReply<bool> answer = reader.act(items.value(QStringLiteral("Odtwarzaj")), QStringLiteral("Press"));
+  QTRY_VERIFY(answer.isFinished() && !menu->isVisible());
+  QVERIFY(!answer.isError() && answer.value());
+
+  // Opened again, its first item opens the file dialog, the menu gone by then.
+  Press(SearchField(w), Qt::Key_F10, Qt::ShiftModifier);
+  QTRY_VERIFY(menu->isVisible());
+  Dialogs dialogs;
+  bool menuOpenThen = true;
+  dialogs.whileOpen = [&](QDialog *) { menuOpenThen = menu->isVisible(); };
+  answer = reader.act(items.value(QStringLiteral("Otwórz plik MP3")), QStringLiteral("Press"));
+  QTRY_VERIFY(!dialogs.asked.isEmpty() && answer.isFinished() && !QApplication::activeModalWidget());
+  QVERIFY(!answer.isError() && answer.value());
+  QCOMPARE(dialogs.asked, QStringList{"file dialog: Otwórz plik MP3"});
+  QVERIFY(!menuOpenThen);
 }
 
 void TestAccess::cleanup()

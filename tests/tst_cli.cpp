@@ -121,6 +121,9 @@ void TestCli::commands_data()
                                        << "miasto\n" << "" << Same;
   QTest::newRow("show, the empty name") << dataFile("ěbodyě\n") << QStringList{"show", ""} << QByteArray() << 0
                                         << "body\n" << "" << Same;
+  QTest::newRow("show, a name that holds the mark is no record's")
+      << dataFile("aěbodyě\n") << QStringList{"show", "aěbody"} << QByteArray() << 1 << ""
+      << "Nie ma wpisu o nazwie „aěbody”" << Same;
   const QByteArray frogs = dataFile("Żabaěyě\nkotě\nZABAěě\nzabaě\nzabkaě\n");
   QTest::newRow("show, names but for case and Polish marks: in the list's order")
       << frogs << QStringList{"show", "żaBa"} << QByteArray() << 1 << ""

@@ -59,7 +59,9 @@ QStringList shownMenuLines(const QMenu *menu)
   QStringList lines;
   for (const QAction *a : menu->actions())
     if (a->isVisible())
-      lines << (a->isSeparator() ? QStringLiteral("-") : a->text());
+      lines << (a->isSeparator()          ? QStringLiteral("-")
+                : a->shortcut().isEmpty() ? a->text()
+                                          : a->text() + '\t' + a->shortcut().toString(QKeySequence::NativeText));
   return lines;
 }
 
@@ -112,11 +114,13 @@ void TestE2eCommands::shortcutsInEachField_data()
       {"F1", Qt::Key_F1, {}, Effect::Consumed},
       {"Ctrl+N", Qt::Key_N, Qt::ControlModifier, Effect::New},
       {"Ctrl+Z", Qt::Key_Z, Qt::ControlModifier, Effect::Save},
+      {"Ctrl+S", Qt::Key_S, Qt::ControlModifier, Effect::Save},
       {"Ctrl+U", Qt::Key_U, Qt::ControlModifier, Effect::Delete},
       {"Ctrl+A", Qt::Key_A, Qt::ControlModifier, Effect::SelectAll},
       // The modifiers must match exactly.
       {"Ctrl+Shift+N", Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier, Effect::Ordinary},
       {"Ctrl+Shift+Z", Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier, Effect::Ordinary},
+      {"Ctrl+Shift+S", Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier, Effect::Ordinary},
       {"Shift+F1", Qt::Key_F1, Qt::ShiftModifier, Effect::Ordinary},
       {"Alt+F5", Qt::Key_F5, Qt::AltModifier, Effect::Ordinary},
   };
@@ -221,7 +225,7 @@ void TestE2eCommands::noShortcutsInDialogs_data()
   } keys[] = {
       {"Ctrl+N", Qt::Key_N, Qt::ControlModifier}, {"Ctrl+Z", Qt::Key_Z, Qt::ControlModifier},
       {"Ctrl+U", Qt::Key_U, Qt::ControlModifier}, {"Ctrl+A", Qt::Key_A, Qt::ControlModifier},
-      {"F5", Qt::Key_F5, {}},
+      {"Ctrl+S", Qt::Key_S, Qt::ControlModifier}, {"F5", Qt::Key_F5, {}},
       {"menu key", Qt::Key_Menu, {}}, {"Shift+F10", Qt::Key_F10, Qt::ShiftModifier},
   };
   for (const auto &k : keys) {

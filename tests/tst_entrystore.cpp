@@ -9,6 +9,7 @@
 #include "tst_tmpfs.h"
 
 #include <QDir>
+#include <QProcess>
 #include <QFile>
 #include <QSet>
 #include <QSignalSpy>
@@ -205,6 +206,7 @@ private slots:
   void fileGoneMeanwhileIsWrittenAgain();
   void followsAnotherCopy_data();
   void followsAnotherCopy();
+  void fileOpenForWritingElsewhereIsNotRead();
   void unreadableAtStartIsNewsOnlyWhenChanged();
   void staleTemporaryFilesRemoved();
   void preloadedFileIsTheOneLoaded();
@@ -1253,6 +1255,25 @@ void TestEntryStore::followsAnotherCopy()
   QVERIFY(b.listMatchesStore());
   QCOMPARE(b.itemsMismatch(), QString());
   QCOMPARE(a.file(), file);
+}
+
+// While another program still has the file open for writing, what is there may be half of its
+// save: nothing is read until it has closed the file.
+void TestEntryStore::fileOpenForWritingElsewhereIsNotRead()
+{
+  Kwillo k;
+  k.writeFile(dat("alfaěaě\n"));
+  k.start();
+  QProcess writer;
+  writer.start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("exec 3>>\"$0\"; echo open; exec sleep 60"), k.path});
+  QVERIFY(writer.waitForReadyRead(30000));
+  k.writeFile(dat("alfaěaě\nbetaěbě\n"));
+  QCOMPARE(k.store.FollowDataFile(), EntryStore::FileFollow::BeingWritten);
+  QCOMPARE(k.listed(), QStringList{"alfa"});
+  writer.kill();
+  QVERIFY(writer.waitForFinished(30000));
+  QCOMPARE(k.store.FollowDataFile(), EntryStore::FileFollow::Reloaded);
+  QCOMPARE(k.listed(), (QStringList{"alfa", "beta"}));
 }
 
 // A file that could not be read at start was told then; only a change of it is news, and once

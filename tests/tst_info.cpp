@@ -96,6 +96,11 @@ private slots:
   void okKnob();
   void links_data();
   void links();
+  void linksFromTheKeyboard_data();
+  void linksFromTheKeyboard();
+  void linkFocusEndsWithTheShowing();
+  void linksAsSpoken_data();
+  void linksAsSpoken();
   void linksMatchThePicture();
   void drag_data();
   void drag();
@@ -247,6 +252,98 @@ void TestInfo::links()
   QCOMPARE(afterClick, QList<QUrl>{QUrl(link)});
   QVERIFY(openAndModal);
   QCOMPARE(afterOthers, afterClick);
+}
+
+void TestInfo::linksFromTheKeyboard_data()
+{
+  QTest::addColumn<QList<int>>("keys");
+  QTest::addColumn<QString>("after");
+  const QString mail = QStringLiteral("opened [%1]").arg(AboutMailLink);
+  const QString web = QStringLiteral("opened [%1]").arg(AboutWebLink);
+  QTest::newRow("Enter at the opening") << QList<int>{Qt::Key_Return} << "focus on TForm4, opened [], open";
+  QTest::newRow("Space at the opening") << QList<int>{Qt::Key_Space} << "focus on TForm4, opened [], open";
+  QTest::newRow("Tab") << QList<int>{Qt::Key_Tab} << "focus on Label1, opened [], open, framed";
+  QTest::newRow("Tab, Tab") << QList<int>{Qt::Key_Tab, Qt::Key_Tab} << "focus on Label2, opened [], open, framed";
+  QTest::newRow("round to the first")
+      << QList<int>{Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Tab} << "focus on Label1, opened [], open, framed";
+  QTest::newRow("Shift+Tab") << QList<int>{Qt::Key_Backtab} << "focus on Label2, opened [], open, framed";
+  QTest::newRow("Tab, Enter") << QList<int>{Qt::Key_Tab, Qt::Key_Return} << "focus on Label1, " + mail + ", open, framed";
+  QTest::newRow("Tab, keypad Enter")
+      << QList<int>{Qt::Key_Tab, Qt::Key_Enter} << "focus on Label1, " + mail + ", open, framed";
+  QTest::newRow("Tab, Tab, Space")
+      << QList<int>{Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Space} << "focus on Label2, " + web + ", open, framed";
+  QTest::newRow("Tab, t") << QList<int>{Qt::Key_Tab, Qt::Key_T} << "focus on Label1, opened [], open, framed";
+  QTest::newRow("Tab, Esc") << QList<int>{Qt::Key_Tab, Qt::Key_Escape} << "focus on none, opened [], closed";
+}
+
+// Keys typed where the focus is, as the keyboard sends them, from the box's opening.
+void TestInfo::linksFromTheKeyboard()
+{
+  QFETCH(QList<int>, keys);
+  QFETCH(QString, after);
+  UrlCatcher desktop;
+  TForm4 box;
+  QString seen;
+  runWith(box, [&] {
+    if (!QTest::qWaitForWindowActive(&box))
+      return;
+    const QImage atOpening = box.grab().toImage();
+    for (int k : keys)
+      QTest::sendKeyEvent(QTest::Click, box.windowHandle(), Qt::Key(k), e2e::KeyText(Qt::Key(k), {}), {});
+    const QWidget *focus = QApplication::focusWidget();
+    QStringList urls;
+    for (const QUrl &url : std::as_const(desktop.urls))
+      urls << url.toString();
+    // A frame round the focused link is the only change to the picture, and only after Tab.
+    const bool framed = box.grab().toImage() != atOpening;
+    seen = QStringLiteral("focus on %1, opened [%2], %3%4")
+               .arg(focus ? (focus == &box ? QStringLiteral("TForm4") : focus->objectName()) : QStringLiteral("none"),
+                    urls.join(", "), box.isVisible() ? QStringLiteral("open") : QStringLiteral("closed"),
+                    framed ? QStringLiteral(", framed") : QString());
+    if (box.isVisible())
+      box.done(SkinDialog::Closed);
+  });
+  QCOMPARE(seen, after);
+}
+
+// A link left with the focus holds it no more at the next showing: Enter there opens nothing.
+void TestInfo::linkFocusEndsWithTheShowing()
+{
+  UrlCatcher desktop;
+  TForm4 box;
+  const auto type = [&](Qt::Key k) { QTest::sendKeyEvent(QTest::Click, box.windowHandle(), k, e2e::KeyText(k, {}), {}); };
+  runWith(box, [&] {
+    if (QTest::qWaitForWindowActive(&box)) {
+      type(Qt::Key_Tab);
+      type(Qt::Key_Escape);
+    }
+  });
+  QWidget *focusAgain = nullptr;
+  runWith(box, [&] {
+    if (QTest::qWaitForWindowActive(&box)) {
+      focusAgain = QApplication::focusWidget();
+      type(Qt::Key_Return);
+    }
+    box.done(SkinDialog::Closed);
+  });
+  QCOMPARE(focusAgain, &box);
+  QCOMPARE(desktop.urls, QList<QUrl>{});
+}
+
+void TestInfo::linksAsSpoken_data()
+{
+  QTest::addColumn<QString>("address");
+  QTest::addColumn<QString>("spoken");
+  QTest::newRow("mail with a subject") << AboutMailLink << "kwillo@example.org";
+  QTest::newRow("web") << AboutWebLink << "www.example.org/kwillo";
+  QTest::newRow("site alone") << "https://www.example.org/" << "www.example.org";
+}
+
+void TestInfo::linksAsSpoken()
+{
+  QFETCH(QString, address);
+  QFETCH(QString, spoken);
+  QCOMPARE(LinkArea::spokenAddress(QUrl(address)), spoken);
 }
 
 // The about picture shows kwillo@example.org and http://www.example.org/kwillo.

@@ -19,6 +19,9 @@ deb=$(ls "$tmp"/out/kwillo_*.deb)
 # Debian's own checker: no tag at all, pedantic and informational ones included, but those
 # its overrides (packaging/kwillo.lintian-overrides) give a reason for.
 lintian --pedantic -I --fail-on error,warning "$deb" >"$tmp/lintian.log" 2>&1 || { cat "$tmp/lintian.log" >&2; fail "lintian"; }
+# A tree built without hardening (the sanitizer trees) may show the notes that say so, only those.
+hardening_notes='^I: kwillo: hardening-no-(bindnow|fortify-functions) '
+[ "${KWILLO_PACKAGE_HARDENED:-1}" = 1 ] || sed -Ei "/$hardening_notes/d" "$tmp/lintian.log"
 ! grep -E '^[EWIPX]: ' "$tmp/lintian.log" >&2 || fail "lintian"
 
 info=$(dpkg-deb -f "$deb" Depends)

@@ -132,7 +132,9 @@ MenuItem item(const QString &name, int shortCut, std::vector<MenuItem> sub = {},
 QStringList actionTexts(const QMenu *menu) {
   QStringList out;
   for (const QAction *a : menu->actions())
-    out << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    out << (a->isSeparator()          ? QStringLiteral("-")
+            : a->shortcut().isEmpty() ? a->text()
+                                      : a->text() + '\t' + a->shortcut().toString(QKeySequence::NativeText));
   return out;
 }
 
@@ -184,7 +186,7 @@ private slots:
     for (const QString &part : caption.split('/')) {
       chosen = nullptr;
       for (QAction *a : menu->actions())
-        if (a->text().section('\t', 0, 0) == part)
+        if (a->text() == part)
           chosen = a;
       QVERIFY2(chosen, qPrintable(part));
       QVERIFY(chosen->isEnabled());
@@ -203,10 +205,10 @@ private slots:
     QVERIFY(fonts);
     QCOMPARE(actionTexts(fonts), (QStringList{"tekstu", "listy", QString::fromUtf8("pól tekstowych"),
                                               QString::fromUtf8("wyświetlaczy")}));
-    // Key names are text only: an action shortcut would fire beside the dispatch.
+    // The caption alone is the item's text, which screen readers read as its name.
     for (const QMenu *menu : {m, fonts})
       for (const QAction *a : menu->actions())
-        QVERIFY2(a->shortcut().isEmpty(), qPrintable(a->text()));
+        QVERIFY2(!a->text().contains('\t'), qPrintable(a->text()));
   }
 
   void captionsHaveNoMnemonics() {

@@ -85,9 +85,8 @@ QVariant FoundList::data(const QModelIndex &index, int role) const
     return {};
   const QByteArrayView record = source->records.view(source->order[rows[size_t(index.row())]]);
   const EntryFinder::Place place = finder->firstPlace(record);
-  const qsizetype mark = record.indexOf(EntryMark);
-  const QString name = Cp1250ToUnicode((mark < 0 ? record : record.first(mark)).first(
-      std::min<qsizetype>(NameBytes, mark < 0 ? record.size() : mark)));
+  const QByteArrayView whole = EntryNameView(record);
+  const QString name = Cp1250ToUnicode(whole.first(std::min<qsizetype>(NameBytes, whole.size())));
   // One character a byte: places in the bytes are places in the text.
   if (place.inName || place.at < 0)
     return role == MatchRole ? QVariant(QPoint(int(place.at), int(place.size))) : QVariant(name);

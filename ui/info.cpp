@@ -52,6 +52,8 @@ TForm4::TForm4(QWidget *parent)
 
 int TForm4::Run()
 {
+  // The box itself holds the focus at each showing, so that Enter opens no link; Tab reaches them.
+  setFocus(Qt::OtherFocusReason);
   return RunModal();
 }
 

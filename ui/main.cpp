@@ -244,6 +244,7 @@ void TForm1::createControls()
       {_TRESC, "Treść"}};
   for (const auto &[w, name] : spoken)
     w->setAccessibleName(QString::fromUtf8(name));
+  _ZAPISZ->setAccessibleDescription(QStringLiteral("Ctrl+Z lub Ctrl+S"));
 
   drag = new SkinDrag(this, {_TLO, _LOGO, _LICZNIK}, &TForm1::_TLOMouseDown, &TForm1::_TLOMouseMove,
                       &TForm1::_TLOMouseUp);
@@ -311,9 +312,11 @@ void TForm1::createPopupMenu()
   c.Pomoc1Click = [this] { Pomoc1Click(); };
   PopupMenu1 = new PopupMenu(PopupMenu1Items(c), this);
   PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-  // About and Minimise have a picture button only; these keys are their keyboard road.
+  // About and Minimise have a picture button only; these keys are their keyboard road. Ctrl+S
+  // saves too, as in every other editor.
   PopupMenu1->setKeyCommands({{0x4070 /* Ctrl+F1 */, [this] { _ABOUTClick(); }},
                               {0x8078 /* Alt+F9 */, [this] { _MINIClick(); }},
+                              {0x4053 /* Ctrl+S */, [this] { _ZAPISZClick(); }},
                               {0x4048 /* Ctrl+H */, [this] { Historia1Click(); }},
                               {0x4046 /* Ctrl+F */, [this] { FindClick(); }},
                               {0x72 /* F3 */, [this] { FindNextClick(); }},

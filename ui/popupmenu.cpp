@@ -5,14 +5,17 @@
 #include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QTimer>
 #include <QVariant>
 
 namespace {
 
 const char *const MenuProperty = "PopupMenu";
+const char *const OwnMenuProperty = "PopupMenuShown";  // on the QMenus that show a PopupMenu
 
 enum : int { ShiftBit = 0x2000, CtrlBit = 0x4000, AltBit = 0x8000 };
 
@@ -69,6 +72,31 @@ int virtualKey(int key) {
   case Qt::Key_Delete: return 0x2E;
   default: return 0;
   }
+}
+
+// The Qt key of a virtual-key code, or 0.
+int qtKey(int vk) {
+  if ((vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9'))
+    return vk;
+  if (vk >= 0x70 && vk <= 0x87)
+    return Qt::Key_F1 + (vk - 0x70);
+  if (vk == 0x20)
+    return Qt::Key_Space;
+  for (int key = Qt::Key_Escape; key <= Qt::Key_Direction_R; ++key)
+    if (virtualKey(key) == vk)
+      return key;
+  return 0;
+}
+
+QKeySequence keySequenceOf(int shortCut) {
+  const int key = qtKey(shortCut & 0xFF);
+  if (!key)
+    return {};
+  Qt::KeyboardModifiers mods;
+  mods.setFlag(Qt::ShiftModifier, shortCut & ShiftBit);
+  mods.setFlag(Qt::ControlModifier, shortCut & CtrlBit);
+  mods.setFlag(Qt::AltModifier, shortCut & AltBit);
+  return QKeySequence(QKeyCombination(mods, Qt::Key(key)));
 }
 
 QString keyName(int vk) {
@@ -147,6 +175,8 @@ PopupMenu::PopupMenu(std::vector<MenuItem> items, QObject *parent)
     : QObject(parent), root(std::move(items)), qmenu(new QMenu(qobject_cast<QWidget *>(parent))) {
   // The parent widget may delete the menu first when the window goes.
   connect(qmenu, &QObject::destroyed, this, [this] { qmenu = nullptr; });
+  qmenu->setProperty(OwnMenuProperty, true);
+  qmenu->setAccessibleName(QStringLiteral("Menu"));
   addItems(qmenu, root, {});
 }
 
@@ -171,17 +201,27 @@ void PopupMenu::addItems(QMenu *to, const std::vector<MenuItem> &items,
     chain.push_back(&m);
     if (!m.items.empty()) {
       QMenu *sub = to->addMenu(text);
+      sub->setProperty(OwnMenuProperty, true);
+      sub->setAccessibleName(m.caption);
       sub->setEnabled(m.enabled);
       addItems(sub, m.items, chain);
     } else {
-      // The key name goes after a tab: QMenu shows it in the shortcut column. A real
-      // QAction shortcut would fire on its own, beside our dispatch.
-      if (m.shortCut)
-        text += QLatin1Char('\t') + ShortCutText(m.shortCut);
       QAction *a = to->addAction(text);
+      // The key in the menu's shortcut column, kept out of the caption that screen readers read
+      // as the item's name.
+      // Only the dispatch runs it: with the menu closed its actions are out of Qt's reach, and
+      // while it is open the dispatch keeps the keys for the menu itself.
+      if (m.shortCut) {
+        a->setShortcut(keySequenceOf(m.shortCut));
+        a->setShortcutVisibleInContextMenu(true);
+      }
       a->setEnabled(m.enabled);
       // Queued: the handler runs once the menu has closed and its mouse or key event is over.
-      connect(a, &QAction::triggered, this, [chain] { run(chain); }, Qt::QueuedConnection);
+      // A screen reader's press triggers the item with the menu still open: it closes first.
+      connect(a, &QAction::triggered, this, [this, chain] {
+        closeMenu();
+        run(chain);
+      }, Qt::QueuedConnection);
     }
     chain.pop_back();
   }
@@ -200,6 +240,15 @@ void PopupMenu::run(const std::vector<const MenuItem *> &chain) {
       return;
   if (!chain.empty() && chain.back()->onClick)
     chain.back()->onClick();
+}
+
+void PopupMenu::closeMenu() {
+  // From the innermost open sub-menu out.
+  while (QWidget *open = QApplication::activePopupWidget()) {
+    if (!open->property(OwnMenuProperty).toBool())
+      break;
+    open->close();
+  }
 }
 
 void PopupMenu::popup(const QPoint &globalPos) {
@@ -279,14 +328,44 @@ QString ShortCutText(int shortCut) {
   return text + key;
 }
 
+bool ShortcutDispatch::captured() const {
+  // Qt's own button state stays "held" when the release went to no window of ours (a dialog
+  // that closed on the press), so it alone cannot tell.
+  return QWidget::mouseGrabber() ||
+         (leftPressedOn && leftPressedOn->isVisible() &&
+          (QGuiApplication::mouseButtons() & Qt::LeftButton));
+}
+
 bool ShortcutDispatch::eventFilter(QObject *watched, QEvent *event) {
   const QEvent::Type type = event->type();
   if (type != QEvent::KeyPress && type != QEvent::ShortcutOverride &&
+      type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick &&
       type != QEvent::MouseButtonRelease)
     return false;
-  if (!watched->isWidgetType() || QApplication::activePopupWidget())
+  if (!watched->isWidgetType())
     return false;
   auto *w = static_cast<QWidget *>(watched);
+
+  if (type != QEvent::KeyPress && type != QEvent::ShortcutOverride) {
+    // The capture: a left press on a control, until its release. A press goes up the parents as
+    // copies of itself: the first is the control's own.
+    if (static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+      if (type == QEvent::MouseButtonRelease)
+        leftPressedOn = nullptr;
+      else if (!captured())
+        leftPressedOn = w;
+    }
+    if (type != QEvent::MouseButtonRelease)
+      return false;
+  }
+  if (QWidget *popup = QApplication::activePopupWidget()) {
+    // In the open menu keys are the menu's own, never the shortcuts its items show.
+    if (type == QEvent::ShortcutOverride && popup->property(OwnMenuProperty).toBool()) {
+      event->accept();
+      return true;
+    }
+    return false;
+  }
 
   if (type == QEvent::MouseButtonRelease) {
     auto *me = static_cast<QMouseEvent *>(event);
@@ -311,8 +390,8 @@ bool ShortcutDispatch::eventFilter(QObject *watched, QEvent *event) {
     return false;
   }
 
-  // A held button means a drag or a click in progress: keys are ordinary input then.
-  if (QGuiApplication::mouseButtons() != Qt::NoButton)
+  // A drag or a click in progress: keys are ordinary input then.
+  if (captured())
     return false;
   auto *ke = static_cast<QKeyEvent *>(event);
   if (opensMenu(ke)) {

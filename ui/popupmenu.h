@@ -7,7 +7,8 @@
 // ShortcutDispatch filters the application's events: for a key press it builds the ShortCut
 // number, walks from the focused widget up its parents, and runs the first item (depth
 // first, hidden ones included) of the first attached menu that matches; the key is then
-// consumed. Nothing matches while a mouse button is held or a popup or dialog is active.
+// consumed. Nothing matches while a left press on a control is held (the mouse capture) or a
+// popup or dialog is active.
 // It also opens the menu at the pointer when the right button is released over a widget
 // that carries it, after that widget has had its release; and at the focused control when the
 // menu key or Shift+F10 is pressed in one that carries it.
@@ -46,9 +47,10 @@ public:
   // Runs the chain: each item must be enabled; the last one's handler runs.
   static void run(const std::vector<const MenuItem *> &chain);
 
-  // The menu as shown (shown items only, shortcut key names in the right column).
+  // The menu as shown (shown items only, each shortcut in the right column as its action's).
   QMenu *menu() const { return qmenu; }
   void popup(const QPoint &globalPos);
+  void closeMenu();
 
   // Attaches the menu to a widget (its "PopupMenu" property) and keeps the toolkit's own
   // context menu off it, so that the right button's press and release reach the widget.
@@ -82,7 +84,7 @@ std::vector<MenuItem> PopupMenu1Items(const MainCommands &c);
 
 // The ShortCut number of a key event, or 0 for a key that has no virtual-key code here.
 int ShortCutOf(const QKeyEvent *e);
-// Key name for the menu's shortcut column ("F5", "Ctrl+N").
+// A shortcut's key name as the help page writes it ("F5", "Ctrl+N").
 QString ShortCutText(int shortCut);
 
 class ShortcutDispatch : public QObject {
@@ -92,5 +94,9 @@ public:
 protected:
   bool eventFilter(QObject *watched, QEvent *event) override;
 private:
+  // A left press on one of the program's controls that is still held: a control hidden or gone
+  // since (a dialog closed on a double-click) holds nothing.
+  bool captured() const;
   bool popupQueued = false;  // a right release already asked for the menu
+  QPointer<QWidget> leftPressedOn;
 };

@@ -123,12 +123,13 @@ T *ofClass(const QString &className, QObject *object)
 }
 
 // A window made straight from QWidget, as the main window is: Qt's own factory would make it a
-// filler, which screen readers do not take for a window.
+// filler, which screen readers do not take for a window. Popups are not such windows: a menu
+// (QMenu is made straight from QWidget too) keeps Qt's menu interface and its items.
 QWidget *plainWindow(const QString &className, QObject *object)
 {
   auto *w = qobject_cast<QWidget *>(object);
   const QMetaObject *meta = w ? w->metaObject() : nullptr;
-  return meta && w->isWindow() && className == QLatin1String(meta->className())
+  return meta && w->isWindow() && w->windowType() != Qt::Popup && className == QLatin1String(meta->className())
                  && meta->superClass() == &QWidget::staticMetaObject
              ? w
              : nullptr;

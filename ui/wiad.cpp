@@ -8,7 +8,9 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPainter>
 #include <QScreen>
+#include <QUrl>
 
 #include <utility>
 
@@ -18,8 +20,58 @@ LinkArea::LinkArea(const QRect &place, const QString &address, QWidget *parent) 
 {
   setGeometry(place);
   setCursor(Qt::UpArrowCursor);
-  setAccessibleName(address);
+  // Tab only: a click on the picture's line opens it, and gives no focus.
+  setFocusPolicy(Qt::TabFocus);
+  setAccessibleName(spokenAddress(QUrl(address)));
   InstallSkinAccess();
+}
+
+QString LinkArea::spokenAddress(const QUrl &address)
+{
+  if (address.scheme() == QLatin1String("mailto"))
+    return address.path();
+  QString site = address.host() + address.path();
+  if (site.endsWith(QLatin1Char('/')))
+    site.chop(1);
+  return site;
+}
+
+void LinkArea::keyPressEvent(QKeyEvent *e)
+{
+  const Qt::KeyboardModifiers mods = e->modifiers() & ~Qt::KeypadModifier;
+  const int key = e->key();
+  if (mods == Qt::NoModifier && (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space)) {
+    // Held down, it opens once.
+    if (!e->isAutoRepeat())
+      click();
+    return;
+  }
+  // Esc and the rest are the dialog's.
+  e->ignore();
+}
+
+void LinkArea::focusInEvent(QFocusEvent *e)
+{
+  QLabel::focusInEvent(e);
+  framed = e->reason() == Qt::TabFocusReason || e->reason() == Qt::BacktabFocusReason;
+  update();
+}
+
+void LinkArea::focusOutEvent(QFocusEvent *e)
+{
+  QLabel::focusOutEvent(e);
+  framed = false;
+  update();
+}
+
+void LinkArea::paintEvent(QPaintEvent *e)
+{
+  QLabel::paintEvent(e);
+  if (!framed)
+    return;
+  QPainter painter(this);
+  painter.setPen(QPen(Qt::black, 1, Qt::DotLine));
+  painter.drawRect(rect().adjusted(0, 0, -1, -1));
 }
 
 SkinDialog::SkinDialog(const QSize &size, const QString &title, const QString &picture, QWidget *parent)
@@ -133,7 +185,8 @@ int MessageDialog::Run(const QString &text)
 void MessageDialog::showEvent(QShowEvent *e)
 {
   SkinDialog::showEvent(e);
-  if (!kind.keysSaid)
+  // A question waits for its answer: screen readers say it at once.
+  if (!kind.yes)
     return;
   QAccessibleEvent alert(this, QAccessible::Alert);
   QAccessible::updateAccessibility(&alert);
@@ -149,6 +202,6 @@ void MessageDialog::keyPressEvent(QKeyEvent *e)
 }
 
 TForm2::TForm2(QWidget *parent)
-    : MessageDialog({{"word_ok", "OK", Ok}, nullptr, true, nullptr}, parent)
+    : MessageDialog({{"word_ok", "OK", Ok}, nullptr, true, "Esc, T lub N – zamknij"}, parent)
 {
 }

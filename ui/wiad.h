@@ -8,21 +8,36 @@
 #include <QPoint>
 
 class QKeyEvent;
+class QUrl;
 class PictureButton;
 
 // An empty, unfilled area over a line of a dialog's picture that opens something when clicked
-// (its owner tells the mouse's clicks; click() is a click from elsewhere). Screen readers see a
-// link named by its address.
+// (its owner tells the mouse's clicks; click() is a click from elsewhere). Tab reaches it, and
+// Enter or Space on it is a click; a dotted frame shows that it holds the focus, only once the
+// keyboard has brought it there. Screen readers see a link named by its address as a person
+// reads it.
 class LinkArea : public QLabel {
   Q_OBJECT
 public:
   LinkArea(const QRect &place, const QString &address, QWidget *parent);
+
+  // "kwillo@example.org" for a mailto: URL, "www.example.org/kwillo" for a web address.
+  static QString spokenAddress(const QUrl &address);
 
 public slots:
   void click() { emit clicked(); }
 
 signals:
   void clicked();
+
+protected:
+  void keyPressEvent(QKeyEvent *e) override;
+  void focusInEvent(QFocusEvent *e) override;
+  void focusOutEvent(QFocusEvent *e) override;
+  void paintEvent(QPaintEvent *e) override;
+
+private:
+  bool framed = false;
 };
 
 // What the program's skinned dialogs share: a frameless window of a fixed size over one picture
@@ -67,7 +82,7 @@ struct MessageDialogKind {
   MessageKnob ok;          // _OK, lower right
   const MessageKnob *yes;  // AnimatedImage1, left of _OK; none in the message dialog
   bool textInFront;        // Label1 in front of the knobs rather than behind them
-  const char *keysSaid;    // told to screen readers after the text, with an alert; or none
+  const char *keysSaid;    // told to screen readers after the text; a question also alerts
 };
 
 // The program's two message dialogs: a skinned 400x100 window, a text over the picture's bar,

@@ -2,27 +2,17 @@
 
 #include "bytebuffer.h"
 #include "datafile.h"
+#include "datasource.h"
 #include "twoparts.h"
-
-#include <QFile>
-#include <QFileInfo>
 
 #include <algorithm>
 #include <atomic>
-#include <memory>
-#include <vector>
-
-#ifdef Q_OS_UNIX
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
+#include <cstring>
 
 LineEndSearch DataLineEndSearch = [] {
 #ifdef KWILLO_DATALINES_X86
   __builtin_cpu_init();  // static initializers may run before the one that fills what the next line reads
-  return __builtin_cpu_supports("avx2") ? LineEndSearch::Avx2 : LineEndSearch::Sse2;
+  return __builtin_cpu_supports("avx2") ? LineEndSearch::Avx2 : LineEndSearch::Memchr;
 #else
   return LineEndSearch::Memchr;
 #endif
@@ -32,87 +22,6 @@ namespace {
 
 // Small enough to stay in the cache between its read and its scan.
 constexpr size_t Piece = 256 << 10;
-
-// The open file, read at given offsets, by both parts at once on Unix.
-class Source {
-public:
-  ~Source()
-  {
-#ifdef Q_OS_UNIX
-    if (fd >= 0)
-      ::close(fd);
-#endif
-  }
-
-  // The file's size, or a status that stops here.
-  DataScan::Status open(const QString &path, qint64 &size, int &error)
-  {
-#ifdef Q_OS_UNIX
-    // Without waiting: a FIFO would hold open() until a writer came.
-    do
-      fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    while (fd < 0 && errno == EINTR);
-    if (fd < 0) {
-      error = errno;
-      return error == ENOENT ? DataScan::Missing : DataScan::Unreadable;
-    }
-    struct stat st;
-    if (::fstat(fd, &st) != 0) {
-      error = errno;
-      return DataScan::Unreadable;
-    }
-    if (!S_ISREG(st.st_mode)) {
-      error = S_ISDIR(st.st_mode) ? EISDIR : 0;
-      return DataScan::Unreadable;
-    }
-    size = qint64(st.st_size);
-#else
-    const QFileInfo info(path);
-    if (!info.exists())
-      return DataScan::Missing;
-    file.setFileName(path);
-    if (!info.isFile() || !file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-      return DataScan::Unreadable;
-    size = file.size();
-#endif
-    return size > MaxDataFileSize ? DataScan::TooLarge : DataScan::Read;
-  }
-
-  // Bytes read, 0 at the end, -1 on an error (with `error` set).
-  qint64 readAt(char *to, size_t size, qint64 at, int &error)
-  {
-#ifdef Q_OS_UNIX
-    for (;;) {
-      const ssize_t n = ::pread(fd, to, size, off_t(at));
-      if (n >= 0)
-        return n;
-      if (errno != EINTR) {
-        error = errno;
-        return -1;
-      }
-    }
-#else
-    error = 0;
-    return file.seek(at) ? file.read(to, qint64(size)) : -1;
-#endif
-  }
-
-  static constexpr bool canReadInTwoParts()
-  {
-#ifdef Q_OS_UNIX
-    return true;
-#else
-    return false;
-#endif
-  }
-
-private:
-#ifdef Q_OS_UNIX
-  int fd = -1;
-#else
-  QFile file;
-#endif
-};
 
 // The end of the whole lines among `size` bytes that more bytes may follow: after the last LF,
 // or after a later CR that is not the last byte (an LF after it would belong to it).
@@ -132,7 +41,7 @@ struct PartEnd {
 };
 
 // Reads [from, to) and hands out its whole lines.
-PartEnd scanPart(Source &source, int part, qint64 from, qint64 to, const DataBlock &block,
+PartEnd scanPart(DataSource &source, int part, qint64 from, qint64 to, const DataBlock &block,
                  std::atomic<int> &stopFrom)
 {
   PartEnd result;
@@ -179,50 +88,20 @@ PartEnd scanPart(Source &source, int part, qint64 from, qint64 to, const DataBlo
   return result;
 }
 
-// The first line start at or after `from` (which is past the file's start), or `size` when
-// there is none: the place after a line end, where CR LF counts as one.
-qint64 lineStartFrom(Source &source, qint64 from, qint64 size)
-{
-  std::vector<char> window(size_t(std::clamp<qint64>(size - from + 1, 2, 4 << 10)));
-  qint64 at = from - 1;
-  while (at < size) {
-    int error = 0;
-    const qint64 n = source.readAt(window.data(), window.size(), at, error);
-    if (n <= 0)
-      break;
-    const char *w = window.data();
-    qint64 i = 0;
-    while (i < n && w[i] != '\n' && w[i] != '\r')
-      ++i;
-    if (i == n) {
-      at += n;
-    } else if (w[i] == '\n') {
-      return at + i + 1;
-    } else if (i + 1 < n) {
-      return at + i + (w[i + 1] == '\n' ? 2 : 1);
-    } else if (at + i + 1 >= size) {
-      break;
-    } else {
-      at += i;  // the window ends at this CR: read on from it, to see what follows
-    }
-  }
-  return size;
-}
-
 }  // namespace
 
 DataScan ScanDataFile(const QString &path, bool twoParts, const DataBlock &block,
                       const std::function<void(qint64 size)> &opened)
 {
   DataScan scan;
-  Source source;
+  DataSource source;
   qint64 size = 0;
   scan.status = source.open(path, size, scan.error);
   if (scan.status != DataScan::Read)
     return scan;
 
-  const qint64 middle = twoParts && Source::canReadInTwoParts() && size >= TwoPartsMinimumBytes
-                            ? lineStartFrom(source, size / 2, size)
+  const qint64 middle = twoParts && DataSource::canReadInTwoParts() && size >= TwoPartsMinimumBytes
+                            ? source.lineStartFrom(size / 2, size)
                             : size;
   const bool inTwo = middle < size;
   if (opened)

@@ -102,15 +102,25 @@ void sortGroup(const Rows &rows, quint64 *begin, quint64 *end, quint64 *spare, i
 
 }  // namespace
 
-UnsetLargeVector<quint64> ListOrder(LargeVector<quint64> first, LargeVector<quint64> second, const CompareNames &compare,
-                                    const HandOut &handOut, const TakeOn &takeOn, double firstShare)
+namespace {
+
+// Rows of a part: its heads at first, spare memory for its groups' sort once they are placed.
+struct Part {
+  quint64 *rows;
+  size_t size;
+};
+
+UnsetLargeVector<quint64> listOrder(const Part (&parts)[2], const CompareNames &compare, const HandOut &handOut,
+                                    const TakeOn &takeOn, double firstShare)
 {
-  const size_t n = first.size() + second.size();
+  const size_t n = parts[0].size + parts[1].size;
   const Rows rows(n, compare);
   UnsetLargeVector<quint64> sorted;
-  sorted.reserve(WholeHugePages(n * sizeof(quint64)) / sizeof(quint64));
+  // A large list in whole huge pages; a small one does without the 2 MiB.
+  if (ServesLarge(n * sizeof(quint64)))
+    sorted.reserve(WholeHugePages(n * sizeof(quint64)) / sizeof(quint64));
   sorted.resize(n);
-  const bool atOnce = n >= size_t(TwoPartsMinimumItems) && !first.empty() && !second.empty();
+  const bool atOnce = n >= size_t(TwoPartsMinimumItems) && parts[0].size > 0 && parts[1].size > 0;
   const int groupBits = groupBitsFor(n);
   const size_t groups = size_t(1) << groupBits;
   const auto groupOf = [groupBits](quint64 row) { return size_t(row >> (64 - groupBits)); };
@@ -121,11 +131,10 @@ UnsetLargeVector<quint64> ListOrder(LargeVector<quint64> first, LargeVector<quin
   quint32 *const counts[2] = {table.data(), table.data() + groups};
   quint32 *const next[2] = {table.data() + 2 * groups, table.data() + 3 * groups};
   quint32 *const bounds = table.data() + 4 * groups;
-  LargeVector<quint64> *parts[2] = {&first, &second};
   InTwoParts([&](int part) {
-    LargeVector<quint64> &heads = *parts[part];
-    const size_t from = part == 0 ? 0 : first.size();
-    for (size_t i = 0; i < heads.size(); ++i) {
+    quint64 *const heads = parts[part].rows;
+    const size_t from = part == 0 ? 0 : parts[0].size;
+    for (size_t i = 0; i < parts[part].size; ++i) {
       heads[i] = rows.row(heads[i], from + i);
       ++counts[part][groupOf(heads[i])];
     }
@@ -140,8 +149,8 @@ UnsetLargeVector<quint64> ListOrder(LargeVector<quint64> first, LargeVector<quin
   bounds[groups] = at;
   InTwoParts([&](int part) {
     quint32 *const to = next[part];
-    for (const quint64 row : *parts[part])
-      sorted[to[groupOf(row)]++] = row;
+    for (const quint64 *row = parts[part].rows, *end = row + parts[part].size; row != end; ++row)
+      sorted[to[groupOf(*row)]++] = *row;
   }, atOnce);
 
   // The groups sorted, those of the first share of the rows and those of the rest at once, each
@@ -154,10 +163,9 @@ UnsetLargeVector<quint64> ListOrder(LargeVector<quint64> first, LargeVector<quin
     size_t largest = 0;
     for (size_t g = from; g < to; ++g)
       largest = std::max<size_t>(largest, bounds[g + 1] - bounds[g]);
-    LargeVector<quint64> &own = *parts[half];
     UnsetLargeVector<quint64> more;
-    quint64 *spare = own.data();
-    if (own.size() < largest) {
+    quint64 *spare = parts[half].rows;
+    if (parts[half].size < largest) {
       more.resize(largest);
       spare = more.data();
     }
@@ -238,4 +246,19 @@ UnsetLargeVector<quint64> ListOrder(LargeVector<quint64> first, LargeVector<quin
   if (secondFailed)
     std::rethrow_exception(secondFailed);
   return sorted;
+}
+
+}  // namespace
+
+UnsetLargeVector<quint64> ListOrder(LargeVector<quint64> first, LargeVector<quint64> second, const CompareNames &compare,
+                                    const HandOut &handOut, const TakeOn &takeOn, double firstShare)
+{
+  return listOrder({{first.data(), first.size()}, {second.data(), second.size()}}, compare, handOut, takeOn,
+                   firstShare);
+}
+
+UnsetLargeVector<quint64> ListOrder(LargeVector<quint64> heads, const CompareNames &compare)
+{
+  const size_t split = heads.size() >= size_t(TwoPartsMinimumItems) ? heads.size() / 2 : heads.size();
+  return listOrder({{heads.data(), split}, {heads.data() + split, heads.size() - split}}, compare, {}, {}, 0.5);
 }

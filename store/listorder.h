@@ -1,7 +1,6 @@
 #pragma once
-// The list's order of many names, fast, for `list`: the order of the window's name list (the
-// collation of cp1250.h; names that are the same bytes in file order), reached without the
-// list itself. Each name's collation head is taken while the file is read; the heads are put
+// The list's order of many names: the collation of cp1250.h, names that are the same bytes in
+// file order. The one sort of the list, for the window's name list and kwillo-cli alike. Each name's collation head is taken while the file is read; the heads are put
 // in groups by their leading letters, both parts of the file at once, then each group is sorted
 // by its digits while it is in the cache, the groups shared between two threads, and only names
 // whose heads agree are compared whole.
@@ -31,3 +30,5 @@ using TakeOn = std::function<void(quint64 *begin, quint64 *end)>;
 // calling thread sorts about `firstShare` of the names. The parts' memory is used up.
 UnsetLargeVector<quint64> ListOrder(LargeVector<quint64> first, LargeVector<quint64> second, const CompareNames &compare,
                                     const HandOut &handOut = {}, const TakeOn &takeOn = {}, double firstShare = 0.5);
+// The same for the heads of one vector, sorted in two halves at once when they are many.
+UnsetLargeVector<quint64> ListOrder(LargeVector<quint64> heads, const CompareNames &compare);

@@ -1,8 +1,9 @@
 #pragma once
-// The data file read in pieces, for the commands that only look at it: nothing keeps a copy of
-// the whole file, and a large one is read in two halves at once. The lines are the store's: a
-// line ends at CR LF, at a CR alone or at an LF alone, the last one counts without an end, and
-// the data ends at the first NUL.
+// The data file's lines: where a line ends, and the file read in pieces for those that only look
+// at it (kwillo-cli's list, show and find): nothing keeps a copy of the whole file, and a large
+// one is read in two halves at once. A line ends at CR LF, at a CR alone or at an LF alone, the
+// last one counts without an end, and the data ends at the first NUL. ReadDataFile reads the
+// same way, into a buffer it keeps.
 
 #include <QString>
 
@@ -46,9 +47,10 @@ inline const char *FirstOf(const char *from, const char *end, char c)
   return p ? static_cast<const char *>(p) : end;
 }
 
-// How ForEachDataLine finds line ends: the fastest way the processor has; tests try the others.
+// How ForEachDataLine finds line ends: the fastest way the processor has, chosen at start; tests
+// try the others on the same inputs.
 // Memchr, which runs anywhere, is also what it is before its initializer has run.
-enum class LineEndSearch { Memchr, Sse2, Avx2 };
+enum class LineEndSearch { Memchr, Avx2 };
 extern LineEndSearch DataLineEndSearch;
 
 // Calls `line(begin, end)` for each line of a block, in order, until it returns false; returns
@@ -59,8 +61,6 @@ bool ForEachDataLine(const char *begin, const char *end, Line line)
 #ifdef KWILLO_DATALINES_X86
   if (DataLineEndSearch == LineEndSearch::Avx2)
     return DataLines::walkAvx2(begin, end, line);
-  if (DataLineEndSearch == LineEndSearch::Sse2)
-    return DataLines::walkSse2(begin, end, line);
 #endif
   const auto next = [end](const char *from, char c) { return FirstOf(from, end, c); };
   // Each of the two ends is looked for again only once the line start has passed it.

@@ -1,7 +1,7 @@
 #pragma once
-// The line ends of a block looked for 64 bytes at a time on x86-64 with GCC or Clang: with AVX2
-// where the processor has it, with SSE2 (which every x86-64 has) otherwise. One look at each
-// byte finds CR and LF together; the walk then goes from one set bit to the next.
+// The line ends of a block looked for 64 bytes at a time on x86-64 with GCC or Clang, where the
+// processor has AVX2. One look at each byte finds CR and LF together; the walk then goes from one
+// set bit to the next. (With SSE2 the same walk was no faster than two memchr runs a line.)
 
 #include <QtGlobal>
 
@@ -21,18 +21,6 @@ __attribute__((target("avx2"))) inline quint64 endsAvx2(const char *p)
   const quint32 low = quint32(_mm256_movemask_epi8(_mm256_or_si256(_mm256_cmpeq_epi8(a, cr), _mm256_cmpeq_epi8(a, lf))));
   const quint32 high = quint32(_mm256_movemask_epi8(_mm256_or_si256(_mm256_cmpeq_epi8(b, cr), _mm256_cmpeq_epi8(b, lf))));
   return quint64(high) << 32 | low;
-}
-
-inline quint64 endsSse2(const char *p)
-{
-  const __m128i cr = _mm_set1_epi8('\r');
-  const __m128i lf = _mm_set1_epi8('\n');
-  quint64 ends = 0;
-  for (int i = 0; i < 4; ++i) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 16 * i));
-    ends |= quint64(quint16(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf))))) << (16 * i);
-  }
-  return ends;
 }
 
 // The same for the fewer than 64 bytes that end a block, which may be the end of the buffer.
@@ -79,12 +67,6 @@ template <typename Line>
 __attribute__((target("avx2"))) bool walkAvx2(const char *begin, const char *end, Line &line)
 {
   return walk<endsAvx2>(begin, end, line);
-}
-
-template <typename Line>
-bool walkSse2(const char *begin, const char *end, Line &line)
-{
-  return walk<endsSse2>(begin, end, line);
 }
 
 }  // namespace DataLines
