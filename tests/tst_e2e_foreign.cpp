@@ -42,7 +42,8 @@ struct Folder {
     TForm1 &w = forms->main();
     w.show();
     w.activateWindow();
-    QTest::qWaitForWindowActive(&w, Patience);
+    // Offscreen windows may never report active; the test's waits do the rest.
+    (void)QTest::qWaitForWindowActive(&w, Patience);
     return w;
   }
 };
@@ -161,9 +162,9 @@ void TestE2eForeign::namesThatClash()
 {
   Folder f;
   const QByteArray ini = "[TForm1]\r\n_SZUKAJ_Text=X\r\n";
-  for (const QString &name : {"VORLYX.DAT", "vorlyx.dat"})
+  for (const char *name : {"VORLYX.DAT", "vorlyx.dat"})
     QVERIFY(f.write(name, TwoEntries));
-  for (const QString &name : {"VORLYX.INI", "Vorlyx.ini"})
+  for (const char *name : {"VORLYX.INI", "Vorlyx.ini"})
     QVERIFY(f.write(name, ini));
   Dialogs dialogs;
   TForm1 &w = f.start();
@@ -178,9 +179,9 @@ void TestE2eForeign::namesThatClash()
   QVERIFY2(dialogs.asked[2].contains("nic nie zostanie tam zapisane"), qPrintable(dialogs.asked[2]));
   w.close();
   QCOMPARE(f.files(), (QStringList{"VORLYX.DAT", "VORLYX.INI", "Vorlyx.ini", "vorlyx.dat"}));
-  for (const QString &name : {"VORLYX.DAT", "vorlyx.dat"})
+  for (const char *name : {"VORLYX.DAT", "vorlyx.dat"})
     QCOMPARE(f.read(name), TwoEntries);
-  for (const QString &name : {"VORLYX.INI", "Vorlyx.ini"})
+  for (const char *name : {"VORLYX.INI", "Vorlyx.ini"})
     QCOMPARE(f.read(name), ini);
 }
 
