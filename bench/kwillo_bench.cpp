@@ -184,7 +184,7 @@ Figures benchSize(int count, bool withSearch)
   file.close();
 
   NullView view;
-  const int runs = count > 100000 ? 3 : Runs;
+  const int runs = count > 100000 ? 5 : Runs;
   const double load = timeMs([&] {
     EntryStore store(&view);
     store.open(path);

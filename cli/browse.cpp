@@ -236,7 +236,7 @@ Exit ListNames(const QString &path, const QByteArray *prefix)
   return prefix && count == 0 ? Refused : problem;
 }
 
-Exit ShowEntry(const QString &path, const QByteArray &name)
+Exit PrintEntry(const QString &path, const QByteArray &name)
 {
   // The first record of the name in each part; the first part's comes first in the file.
   QByteArray found[2];

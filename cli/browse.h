@@ -21,7 +21,7 @@ void TellNoSuchEntry(const QByteArray &name);
 // counting, as the search field finds them. Refused when a prefix matched none.
 Exit ListNames(const QString &path, const QByteArray *prefix);
 // The body of the first entry of exactly this name, one line each.
-Exit ShowEntry(const QString &path, const QByteArray &name);
+Exit PrintEntry(const QString &path, const QByteArray &name);
 // Every entry whose name or a body line contains the text, letter case not counting (and by the
 // rules, the Polish marks, and each word apart): its name, then each body line that holds the
 // text (a word) after a tab. Refused when none does.

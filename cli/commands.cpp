@@ -353,6 +353,6 @@ int RunCommandLine(const QStringList &arguments, const QString &programDir)
   if (list)
     return ListNames(dataPath, line.words.size() > 1 ? &text : nullptr);
   if (command == QLatin1String("show"))
-    return line.at.isEmpty() ? ShowEntry(dataPath, text) : ShowEntryAt(dataPath, text, line.at);
+    return line.at.isEmpty() ? PrintEntry(dataPath, text) : PrintEntryAt(dataPath, text, line.at);
   return FindText(dataPath, text, line.findRules);
 }

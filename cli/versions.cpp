@@ -135,7 +135,7 @@ Exit ListEntryChanges(const QString &dataPath, const QByteArray &name)
   return out.finish() ? Done : Refused;
 }
 
-Exit ShowEntryAt(const QString &dataPath, const QByteArray &name, const QString &version)
+Exit PrintEntryAt(const QString &dataPath, const QByteArray &name, const QString &version)
 {
   History history;
   QByteArray record;

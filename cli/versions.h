@@ -12,7 +12,7 @@ Exit ListVersions(const QString &dataPath);
 // The versions in which this entry changed or was deleted, newest first, with its first line.
 Exit ListEntryChanges(const QString &dataPath, const QByteArray &name);
 // The body of the entry as it was in this version.
-Exit ShowEntryAt(const QString &dataPath, const QByteArray &name, const QString &version);
+Exit PrintEntryAt(const QString &dataPath, const QByteArray &name, const QString &version);
 // The entry as it was (in this version, or the newest earlier text), saved as the window saves;
 // refused when the name now holds other text, unless `replace`.
 Exit RestoreEntry(const QString &dataPath, const QByteArray &name, const QString &version, bool replace);
