@@ -278,12 +278,14 @@ Exit FindText(const QString &path, const QByteArray &text, FindRules rules)
   const FoldedSearch &search = finder.longestWord();
   // Each part gathers its entries found, in UTF-8, with the collation head of each name; then
   // they go out in the list's order, sorted as list sorts (entries of one name in file order).
+  // An entry's text ends where the next one's begins; a part's text stays well below 4 GiB, as
+  // it holds only what matched.
   struct Place {
-    qsizetype begin, nameEnd, end;  // in the part's text
+    quint32 begin, nameEnd;  // in the part's text
   };
   Utf8Lines found[2];
   LargeVector<quint64> heads[2];
-  QList<Place> places[2];
+  LargeVector<Place> places[2];
   QList<QByteArrayView> lines[2];
   const auto showMatches = [&](int part, QByteArrayView record) {
     // With one word, a place found is the match; several must all be there first.
@@ -300,14 +302,13 @@ Exit FindText(const QString &path, const QByteArray &text, FindRules rules)
       return;
     const QByteArrayView name = EntryNameView(record);
     Utf8Lines &sink = found[part];
-    Place place{sink.size(), 0, 0};
+    Place place{quint32(sink.size()), 0};
     sink.line(name);
-    place.nameEnd = sink.size();
+    place.nameEnd = quint32(sink.size());
     for (const QByteArrayView line : std::as_const(lines[part]))
       sink.line(line, "\t");
-    place.end = sink.size();
     heads[part].push_back(CollationHead(name));
-    places[part].append(place);
+    places[part].push_back(place);
   };
   const DataScan scan = ScanDataFile(path, true, [&](int part, const char *begin, const char *end) {
     // The record of each place found: from the line end before it (the block begins at a line's
@@ -326,11 +327,15 @@ Exit FindText(const QString &path, const QByteArray &text, FindRules rules)
     places[1].clear();
   }
   // The entries numbered in file order: the first part's, then the second's.
-  const qsizetype firstCount = places[0].size();
+  const qsizetype firstCount = qsizetype(places[0].size());
   const auto piece = [&](quint64 n, bool nameOnly) {
     const int part = n >= quint64(firstCount);
-    const Place &p = places[part][qsizetype(n) - part * firstCount];
-    return QByteArrayView(found[part].view().data() + p.begin, (nameOnly ? p.nameEnd - 1 : p.end) - p.begin);
+    const size_t at = size_t(qsizetype(n) - part * firstCount);
+    const Place &p = places[part][at];
+    const qsizetype end = nameOnly ? qsizetype(p.nameEnd) - 1
+                          : at + 1 < places[part].size() ? qsizetype(places[part][at + 1].begin)
+                                                         : found[part].size();
+    return QByteArrayView(found[part].view().data() + p.begin, end - qsizetype(p.begin));
   };
   // Only names whose heads agree are compared whole: taken back from UTF-8.
   const auto name = [&](quint64 n, QVarLengthArray<char, 256> &bytes) {

@@ -225,6 +225,12 @@ void Utf8Lines::reserve(qsizetype size)
 {
   if (size <= capacity)
     return;
+  // Pages moved, not copied: a long output grown by doubling is touched once.
+  if (text && ServesLarge(size_t(capacity))) {
+    text = static_cast<char *>(GrowLarge(text, size_t(capacity), size_t(size)));
+    capacity = size;
+    return;
+  }
   char *more = LargeAllocator<char>().allocate(size_t(size));
   std::copy(text, text + used, more);
   release();

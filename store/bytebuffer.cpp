@@ -107,6 +107,25 @@ void FreeLarge(void *data, std::size_t size)
 #endif
 }
 
+void *GrowLarge(void *data, std::size_t size, std::size_t newSize)
+{
+#ifdef Q_OS_LINUX
+  const std::size_t from = mappedSize(size), to = mappedSize(newSize);
+  if (to <= from)
+    return data;
+  void *grown = mremap(data, from, to, MREMAP_MAYMOVE);
+  if (grown == MAP_FAILED)
+    throw std::bad_alloc();
+  AdviseHugePages(grown, qsizetype(vectorReach(newSize)));
+  return grown;
+#else
+  Q_UNUSED(data);
+  Q_UNUSED(size);
+  Q_UNUSED(newSize);
+  throw std::bad_alloc();
+#endif
+}
+
 QByteArray LargeBuffer(qsizetype size)
 {
   if (std::size_t(size) < HugePage)

@@ -31,6 +31,10 @@ QByteArray SharedPiece(QByteArray &buffer, const char *begin, qsizetype size);
 bool ServesLarge(std::size_t size);
 void *AllocateLarge(std::size_t size);
 void FreeLarge(void *data, std::size_t size);
+// A region of AllocateLarge's made larger, its bytes kept: on Linux its pages are moved, neither
+// copied nor touched again, so a buffer grown by doubling costs its final size only. Both sizes
+// must be ones it serves.
+void *GrowLarge(void *data, std::size_t size, std::size_t newSize);
 
 // A size rounded up to whole huge pages (2 MiB): Linux places a mapping of such a size on a huge
 // page's boundary, so that none of it is left in small pages, each a fault of its own.
