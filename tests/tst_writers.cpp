@@ -2,6 +2,7 @@
 // own, a program that writes in place and pauses, a save killed half way.
 
 #include "e2e_fixture.h"
+#include "history.h"
 #include "saveroad.h"
 
 #include <QDir>
@@ -280,8 +281,8 @@ void TestWriters::pausedWriterIsWaitedFor()
   WriterWaitMs = 3000;
 }
 
-// A large save killed at any point leaves the data file whole, old or new, and beside it only
-// the lock and temporary files that the next start removes.
+// A large save killed at any point leaves the data file whole, old or new, beside it only the
+// lock and temporary files that the next start removes, and a history whose every version reads.
 void TestWriters::killedSaveLeavesFileWhole()
 {
   QTemporaryDir dir;
@@ -314,6 +315,12 @@ void TestWriters::killedSaveLeavesFileWhole()
     for (const QString &name : QDir(dir.path()).entryList(QDir::Files | QDir::Hidden))
       QVERIFY2(name == "Vorlyx.DAT" || name == "Vorlyx.DAT.lock" || temporary.match(name).hasMatch(),
                qPrintable(name));
+    const History history = ReadHistory(data);
+    for (const KeptVersion &version : history.versions) {
+      QList<QByteArray> records;
+      QString problem;
+      QVERIFY2(ReadVersionRecords(version, records, problem), qPrintable(version.path + ": " + problem));
+    }
   }
 }
 
