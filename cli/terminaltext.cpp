@@ -28,11 +28,6 @@ bool DecodeUtf8(QByteArrayView bytes, QString &text)
   return !decoder.hasError();
 }
 
-QString UnstorableCharacters(QStringView text, bool inName)
-{
-  return NameUnstorableChars(text, inName);
-}
-
 bool OutputIsTerminal()
 {
 #ifdef Q_OS_UNIX
@@ -98,7 +93,7 @@ QString unstorableMessage(const QString &what, const QString &characters)
 
 bool ToStorable(const QString &text, bool inName, QByteArray &out, const QString &what)
 {
-  if (const QString bad = UnstorableCharacters(text, inName); !bad.isEmpty()) {
+  if (const QString bad = NameUnstorableChars(text, inName); !bad.isEmpty()) {
     Tell(unstorableMessage(what, bad));
     return false;
   }

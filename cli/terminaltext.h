@@ -25,11 +25,6 @@ void Tell(const QString &text);
 // Decodes UTF-8, dropping a byte order mark in front; false for bytes that are not UTF-8.
 bool DecodeUtf8(QByteArrayView bytes, QString &text);
 
-// The characters of `text` that the data file cannot hold, each once in the order met, ready for
-// a message (`„ñ” (U+00F1), U+000A`): those Windows-1250 lacks, NUL, and with `inName` the line
-// ends too. Empty when there are none.
-QString UnstorableCharacters(QStringView text, bool inName);
-
 // `text` in Windows-1250, or false after telling which characters it cannot hold; `what`, when
 // given, names the text's source.
 bool ToStorable(const QString &text, bool inName, QByteArray &out, const QString &what = {});
