@@ -16,6 +16,7 @@ packages=(
   qt6-translations-l10n   # Qt's Polish texts for its file, font and colour dialogs (qtbase_pl.qm)
   dpkg-dev file           # the package's library dependencies: CPack runs file and dpkg-shlibdeps
   lintian                 # the package test checks the .deb with Debian's own checker
+  man-db                  # the package test renders both languages' manual pages (man --warnings)
   appstream               # the package test checks its AppStream entry (appstreamcli validate)
   lame sox                # the test tone (tests/data) and the audio bench's music file
   clang libclang-rt-14-dev  # the fuzz build: clang, and libFuzzer with its sanitizer runtimes
