@@ -32,6 +32,10 @@ FoldedSearch::FoldedSearch(QByteArrayView text, const ByteFolding &folding) : fo
         shift[size_t(b)] = m - 1 - i;
 #ifdef KWILLO_FOLDED_SSE2
   wide = m > 0 && formsOf(uchar(needle.front()), first) && formsOf(uchar(needle.back()), last);
+  twoForms = wide && first.count <= 2 && last.count <= 2;
+  for (Forms *forms : {&first, &last})
+    if (forms->count == 1)
+      forms->bytes[1] = forms->bytes[0];
 #endif
 }
 
@@ -50,6 +54,26 @@ bool FoldedSearch::formsOf(uchar c, Forms &forms) const
 }
 #endif
 
+#ifdef KWILLO_FOLDED_SSE2
+template <bool Two>
+const char *FoldedSearch::findWide(const char *&p, const char *end) const
+{
+  const qsizetype m = needle.size();
+  for (; end - p >= 16 + m - 1; p += 16) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + m - 1));
+    const __m128i fits = Two ? _mm_and_si128(first.fitsTwo(a), last.fitsTwo(b))
+                             : _mm_and_si128(first.fits(a), last.fits(b));
+    for (unsigned mask = unsigned(_mm_movemask_epi8(fits)); mask != 0; mask &= mask - 1) {
+      const char *at = p + std::countr_zero(mask);
+      if (matchesAt(at))
+        return at;
+    }
+  }
+  return nullptr;
+}
+#endif
+
 const char *FoldedSearch::find(const char *from, const char *end) const
 {
   const qsizetype m = needle.size();
@@ -57,18 +81,9 @@ const char *FoldedSearch::find(const char *from, const char *end) const
     return from;
   const char *p = from;
 #ifdef KWILLO_FOLDED_SSE2
-  if (wide) {
-    for (; end - p >= 16 + m - 1; p += 16) {
-      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
-      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + m - 1));
-      const __m128i fits = _mm_and_si128(first.fits(a), last.fits(b));
-      for (unsigned mask = unsigned(_mm_movemask_epi8(fits)); mask != 0; mask &= mask - 1) {
-        const char *at = p + std::countr_zero(mask);
-        if (matchesAt(at))
-          return at;
-      }
-    }
-  }
+  if (wide)
+    if (const char *at = twoForms ? findWide<true>(p, end) : findWide<false>(p, end))
+      return at;
 #endif
   const uchar lastByte = uchar(needle[m - 1]);
   for (; end - p >= m; p += shift[uchar(p[m - 1])]) {

@@ -41,6 +41,11 @@ private:
   struct Forms {
     __m128i bytes[MaxForms];
     int count = 0;
+    // Two forms, as most letters have (one given twice): no loop.
+    __m128i fitsTwo(__m128i at) const
+    {
+      return _mm_or_si128(_mm_cmpeq_epi8(at, bytes[0]), _mm_cmpeq_epi8(at, bytes[1]));
+    }
     __m128i fits(__m128i at) const
     {
       __m128i any = _mm_cmpeq_epi8(at, bytes[0]);
@@ -52,7 +57,13 @@ private:
   // The bytes that fold to `c`; false when there are more than MaxForms.
   bool formsOf(uchar c, Forms &forms) const;
 
+  // The first place found 16 at a time from p, or null with p where 16 no longer fit; `Two`:
+  // the first and last bytes have two forms each at most.
+  template <bool Two>
+  const char *findWide(const char *&p, const char *end) const;
+
   bool wide = false;
+  bool twoForms = false;
   Forms first;
   Forms last;
 #endif
