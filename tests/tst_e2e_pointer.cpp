@@ -115,6 +115,10 @@ void TestE2ePointer::shortcutsAfterADoubleClickedFile()
   QVERIFY(clicked);
   QCOMPARE(w.mp3FileName(), mp3);
   QVERIFY(w.playRequested());
+  // The window manager gives the main window the focus back; on a slow machine it may leave it
+  // on nothing, so it is asked as a pager would ask (no pointer event, so Qt's button state stays).
+  if (!QTest::qWaitFor([&] { return w.isActiveWindow(); }, 5000))
+    QVERIFY(xdotool({"windowactivate", QString::number(w.winId())}));
   QTRY_VERIFY_WITH_TIMEOUT(w.isActiveWindow(), Patience);
   if (QGuiApplication::mouseButtons() == Qt::NoButton)
     qInfo("Qt saw the double-click's release: the case shows less than it could");
