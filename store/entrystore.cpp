@@ -64,6 +64,11 @@ EntryStore::EntryStore(EntryView *view, QObject *parent)
   // The selection model keeps the selection on its item while rows come and go around it.
   connect(&selectionModel, &QItemSelectionModel::selectionChanged, this,
           [this] { emit selectionChanged(SelectedIndex()); });
+  // Every change of the records comes with one of the list's items.
+  const auto changed = [this] { findSource.reset(); };
+  connect(&list, &QAbstractItemModel::rowsInserted, this, changed);
+  connect(&list, &QAbstractItemModel::rowsRemoved, this, changed);
+  connect(&list, &QAbstractItemModel::modelReset, this, changed);
 }
 
 EntryStore::~EntryStore()
@@ -442,7 +447,9 @@ void EntryStore::ShowSelectedAfterClick()
 
 std::shared_ptr<const FindSource> EntryStore::FindSourceNow() const
 {
-  return std::make_shared<const FindSource>(FindSource{tipsy, list.records()});
+  if (!findSource)
+    findSource = std::make_shared<const FindSource>(FindSource{tipsy, list.records()});
+  return findSource;
 }
 
 bool EntryStore::ShowFound(RecordList::Slot slot, const QByteArray &name)

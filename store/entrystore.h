@@ -96,7 +96,8 @@ public:
   void DeleteEntry();  // _USUNClick
 
   // --- find
-  // The records and the list's order as they are now, for a search on other threads.
+  // The records and the list's order as they are now, for a search on other threads; one copy
+  // serves every search until the list changes.
   std::shared_ptr<const FindSource> FindSourceNow() const;
   // Shows a found record as a click on its item does (the discard question included), its item
   // selected: the item of this slot, else the first of this name. False when the name has gone.
@@ -146,5 +147,6 @@ private:
   QList<EntryChange> pending;    // the changes made since the file was last read or written
   SaveOutcome lastSave;
   std::optional<NameList::Sorted> presorted;  // the list's order of Tipsy, sorted while loading
+  mutable std::shared_ptr<const FindSource> findSource;  // null: to be copied at the next search
   std::thread releasing;  // gives the records a reload replaced back to the system
 };
