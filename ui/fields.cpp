@@ -143,16 +143,14 @@ void KeyEdit::keyPressEvent(QKeyEvent *e)
   const QString entering = e->matches(QKeySequence::Paste) && !isReadOnly() ? QGuiApplication::clipboard()->text()
                                                                             : e->text();
   QLineEdit::keyPressEvent(e);
-  if (!DroppedChars(entering).isEmpty())
-    emit unstorableEntered(plainBreaks(entering));
+  tellDropped(entering);
 }
 
 void KeyEdit::inputMethodEvent(QInputMethodEvent *e)
 {
   const QString commit = e->commitString();
   QLineEdit::inputMethodEvent(e);
-  if (!DroppedChars(commit).isEmpty())
-    emit unstorableEntered(plainBreaks(commit));
+  tellDropped(commit);
 }
 
 void KeyEdit::mouseReleaseEvent(QMouseEvent *e)
@@ -160,16 +158,14 @@ void KeyEdit::mouseReleaseEvent(QMouseEvent *e)
   const bool pastes = e->button() == Qt::MiddleButton && !isReadOnly() && QGuiApplication::clipboard()->supportsSelection();
   const QString entering = pastes ? QGuiApplication::clipboard()->text(QClipboard::Selection) : QString();
   QLineEdit::mouseReleaseEvent(e);
-  if (!DroppedChars(entering).isEmpty())
-    emit unstorableEntered(plainBreaks(entering));
+  tellDropped(entering);
 }
 
 void KeyEdit::dropEvent(QDropEvent *e)
 {
   const QString dropped = e->mimeData() ? e->mimeData()->text() : QString();
   QLineEdit::dropEvent(e);
-  if (!DroppedChars(dropped).isEmpty())
-    emit unstorableEntered(plainBreaks(dropped));
+  tellDropped(dropped);
 }
 
 void KeyEdit::keyReleaseEvent(QKeyEvent *e)
@@ -233,8 +229,7 @@ void MemoEdit::insertFromMimeData(const QMimeData *source)
   const QString text = source->text();
   plain.setText(StorableText(text));
   QPlainTextEdit::insertFromMimeData(&plain);
-  if (!DroppedChars(text).isEmpty())
-    emit unstorableEntered(plainBreaks(text));
+  tellDropped(text);
 }
 
 void MemoEdit::keyPressEvent(QKeyEvent *e)
@@ -252,8 +247,7 @@ void MemoEdit::keyPressEvent(QKeyEvent *e)
     QPlainTextEdit::keyPressEvent(&filtered);
     e->setAccepted(filtered.isAccepted());
   }
-  if (!DroppedChars(text).isEmpty())
-    emit unstorableEntered(plainBreaks(text));
+  tellDropped(text);
 }
 
 void MemoEdit::inputMethodEvent(QInputMethodEvent *e)
@@ -267,6 +261,18 @@ void MemoEdit::inputMethodEvent(QInputMethodEvent *e)
   QInputMethodEvent filtered(e->preeditString(), e->attributes());
   filtered.setCommitString(kept, e->replacementStart(), e->replacementLength());
   QPlainTextEdit::inputMethodEvent(&filtered);
-  if (!DroppedChars(commit).isEmpty())
-    emit unstorableEntered(plainBreaks(commit));
+  tellDropped(commit);
+}
+
+// Text just entered that held characters the field dropped is told of, once.
+void KeyEdit::tellDropped(const QString &entered)
+{
+  if (!DroppedChars(entered).isEmpty())
+    emit unstorableEntered(plainBreaks(entered));
+}
+
+void MemoEdit::tellDropped(const QString &entered)
+{
+  if (!DroppedChars(entered).isEmpty())
+    emit unstorableEntered(plainBreaks(entered));
 }
