@@ -162,8 +162,10 @@ void DataFileWatch::follow()
     return;
   }
   const EntryStore::FileFollow result = store->FollowDataFile();
+  // Changed again while it was read: with inotify the writer's next event brings the next look,
+  // a moment later at the latest, never a read again at once.
   if (result == EntryStore::FileFollow::Unsettled)
-    changed();
+    inotify >= 0 ? settle.start() : changed();
   else if (result == EntryStore::FileFollow::BeingWritten && !stillWritten.isActive())
     stillWritten.start();  // its writer's close brings the next look
   if (result != EntryStore::FileFollow::BeingWritten)
