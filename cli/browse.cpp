@@ -6,6 +6,7 @@
 #include "entryfind.h"
 #include "entryrecord.h"
 #include "listorder.h"
+#include "messages.h"
 
 #include <QVarLengthArray>
 
@@ -26,24 +27,13 @@ Exit TellScanProblem(const DataScan &scan, const QString &path, bool forWriting)
   case DataScan::Missing:
     return Done;
   case DataScan::Unreadable:
-    Tell(QStringLiteral("Nie można odczytać pliku danych %1: %2.")
-             .arg(path, scan.error ? QString::fromLocal8Bit(std::strerror(scan.error))
-                                   : QStringLiteral("to nie jest zwykły plik")));
+    Tell(Message::DataFileUnreadable(path, scan.error));
     break;
   case DataScan::TooLarge:
-    Tell(QStringLiteral("Plik danych %1 ma ponad %2 MiB; program takich plików nie wczytuje.")
-             .arg(path)
-             .arg(MaxDataFileSize >> 20));
+    Tell(Message::DataFileTooLarge(path));
     break;
   case DataScan::CutAtNul:
-    Tell(forWriting ? QStringLiteral("Plik danych %1 jest uszkodzony: bajt NUL na pozycji %2 ukrywa dalszą część "
-                                     "pliku. Nic nie zapisano, aby nie stracić tego, co jest za nim.")
-                          .arg(path)
-                          .arg(scan.nulAt)
-                    : QStringLiteral("Plik danych %1 jest uszkodzony: bajt NUL na pozycji %2 ukrywa dalszą część "
-                                     "pliku; wpisy za nim pominięto.")
-                          .arg(path)
-                          .arg(scan.nulAt));
+    Tell(Message::DataFileCutAtNul(path, scan.nulAt, forWriting));
     break;
   }
   return Refused;
@@ -51,7 +41,7 @@ Exit TellScanProblem(const DataScan &scan, const QString &path, bool forWriting)
 
 void TellNoSuchEntry(const QByteArray &name)
 {
-  Tell(QStringLiteral("Nie ma wpisu o nazwie „%1”.").arg(Cp1250ToUnicode(name)));
+  Tell(Message::NoSuchEntry(name));
 }
 
 namespace {
@@ -105,10 +95,7 @@ void tellNamesLike(const QString &path, const QByteArray &name)
     return CollationCompare(a, b) < 0;
   });
   like.erase(std::unique(like.begin(), like.end()), like.end());
-  QStringList quoted;
-  for (const QByteArray &n : std::as_const(like))
-    quoted.append(QStringLiteral("„%1”").arg(Cp1250ToUnicode(n)));
-  Tell(QStringLiteral("Czy chodziło o: %1?").arg(quoted.join(QStringLiteral(", "))));
+  Tell(Message::DidYouMean(like));
 }
 
 }  // namespace
@@ -163,9 +150,7 @@ Exit ListNames(const QString &path, const QByteArray *prefix)
   if (!scan.secondPartCounts)
     parts[1] = Part();
   if (parts[0].lineCount + parts[1].lineCount > MaxDataFileLines) {
-    Tell(QStringLiteral("Plik danych %1 ma ponad %2 wierszy; program takich plików nie wczytuje.")
-             .arg(path)
-             .arg(MaxDataFileLines));
+    Tell(Message::DataFileTooManyLines(path));
     return Refused;
   }
 

@@ -1,5 +1,6 @@
 #include "datapath.h"
 
+#include "messages.h"
 #include "programfolders.h"
 #include "terminaltext.h"
 
@@ -30,7 +31,7 @@ bool DataFileToRead(const QString &named, const QString &programDir, QString &pa
     return false;
   const QFileInfo info(named);
   if (!named.isEmpty() && !info.exists() && !info.isSymLink()) {
-    Tell(QStringLiteral("Nie ma pliku danych %1.").arg(named));
+    Tell(Message::NoDataFile(named));
     return false;
   }
   return true;

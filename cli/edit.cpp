@@ -5,11 +5,10 @@
 #include "datascan.h"
 #include "dialogresult.h"
 #include "entryrecord.h"
+#include "messages.h"
 #include "terminaltext.h"
 
 #include <QFileInfo>
-
-#include <cerrno>
 
 int CommandView::askYesNo(const QString &)
 {
@@ -56,7 +55,7 @@ bool EntrySession::save(const QByteArray &name, const QList<QByteArray> &lines, 
   store.SaveEntry();
   if (view.messages.isEmpty())
     return true;
-  Tell(QStringLiteral("%1: %2").arg(source, view.messages.join(QLatin1Char(' '))));
+  Tell(Message::About(source, view.messages.join(QLatin1Char(' '))));
   return false;
 }
 
@@ -85,52 +84,8 @@ bool EntrySession::commit()
 {
   store.deferWrites(false);
   if (const SaveOutcome saved = store.SaveEntries(); !saved) {
-    Tell(SaveRefusal(saved, path));
+    Tell(Message::SaveRefusal(saved, path));
     return false;
   }
   return true;
-}
-
-QString SaveRefusal(const SaveOutcome &outcome, const QString &path)
-{
-  const QString nothing = QStringLiteral("Nic nie zapisano; plik danych %1 pozostał taki, jaki był").arg(path);
-  const auto why = [&](const QString &otherwise) {
-    switch (outcome.systemError) {
-    case ENOSPC:
-    case EDQUOT:
-      return QStringLiteral("brak miejsca na dysku");
-    case EROFS:
-      return QStringLiteral("folder jest tylko do odczytu");
-    case EACCES:
-    case EPERM:
-      return QStringLiteral("brak uprawnień do zapisu w folderze pliku");
-    default:
-      return otherwise;
-    }
-  };
-  switch (outcome.result) {
-  case DataFileWrite::Written:
-  case DataFileWrite::Merged:
-    break;
-  case DataFileWrite::Conflict:
-    return QStringLiteral("Wpis „%1” zmienił w tym czasie inny program. %2: jest w nim tamta wersja. "
-                          "Sprawdź ją (kwillo-cli show) i uruchom polecenie ponownie.")
-        .arg(Cp1250ToUnicode(outcome.conflictName), nothing);
-  case DataFileWrite::Changed:
-    return QStringLiteral("Plik danych %1 zmienił się, odkąd został odczytany (zapisał go inny program). "
-                          "Nic nie zapisano, aby nie zniszczyć tamtych zmian; uruchom polecenie ponownie.")
-        .arg(path);
-  case DataFileWrite::LockedOut:
-    return QStringLiteral("%1: zapisuje go właśnie inny program. Uruchom polecenie ponownie za chwilę.").arg(nothing);
-  case DataFileWrite::BeingWritten:
-    return QStringLiteral("%1: inny program wciąż go zapisuje. Uruchom polecenie ponownie, gdy skończy.").arg(nothing);
-  case DataFileWrite::Unreadable:
-  case DataFileWrite::UnreadableAtStart:
-    return QStringLiteral("%1: inny program zmienił go w tym czasie tak, że nie da się go odczytać.").arg(nothing);
-  case DataFileWrite::CannotCreate:
-    return QStringLiteral("%1: nie można utworzyć nowego pliku (%2).").arg(nothing, why(QStringLiteral("błąd systemu")));
-  case DataFileWrite::WriteError:
-    return QStringLiteral("%1: błąd zapisu (%2).").arg(nothing, why(QStringLiteral("błąd systemu")));
-  }
-  return nothing + QLatin1Char('.');
 }

@@ -57,6 +57,3 @@ private:
   EntryStore store{&view};
 };
 
-// Why a save was not written, in kwillo-cli's words (a full disk, a read-only folder, a missing
-// permission named as such).
-QString SaveRefusal(const SaveOutcome &outcome, const QString &path);

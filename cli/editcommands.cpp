@@ -3,6 +3,7 @@
 #include "browse.h"
 #include "cp1250.h"
 #include "edit.h"
+#include "messages.h"
 #include "transfer.h"
 
 #include <QDir>
@@ -11,16 +12,14 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <algorithm>
+
 #ifdef Q_OS_UNIX
 #include <csignal>
+#include <unistd.h>
 #endif
 
 namespace {
-
-QString quoted(const QString &name)
-{
-  return QStringLiteral("„%1”").arg(name);
-}
 
 // The editor the user asked for, split into its words; false after telling what is wrong.
 bool editorCommand(QStringList &command)
@@ -30,7 +29,7 @@ bool editorCommand(QStringList &command)
     if (value.trimmed().isEmpty())
       continue;
     if (!SplitShellWords(value, command) || command.isEmpty()) {
-      Tell(QStringLiteral("Zmienna %1 (%2) ma niezamknięty cudzysłów.").arg(QLatin1String(variable), value));
+      Tell(Message::EditorQuoteOpen(QLatin1String(variable), value));
       return false;
     }
     return true;
@@ -76,15 +75,15 @@ bool runEditor(const QStringList &command, const QString &file)
   std::signal(SIGQUIT, quit);
 #endif
   if (!started) {
-    Tell(QStringLiteral("Nie można uruchomić edytora %1: %2.").arg(quoted(command.front()), editor.errorString()));
+    Tell(Message::EditorNotStarted(command.front(), editor.errorString()));
     return false;
   }
   if (editor.exitStatus() != QProcess::NormalExit) {
-    Tell(QStringLiteral("Edytor %1 zakończył pracę przerwany.").arg(quoted(command.front())));
+    Tell(Message::EditorInterrupted(command.front()));
     return false;
   }
   if (editor.exitCode() != 0) {
-    Tell(QStringLiteral("Edytor %1 zakończył pracę z kodem %2.").arg(quoted(command.front())).arg(editor.exitCode()));
+    Tell(Message::EditorFailed(command.front(), editor.exitCode()));
     return false;
   }
   return true;
@@ -154,7 +153,7 @@ Exit EditEntry(const QString &dataPath, const QString &nameText)
       return Refused;
     exists = session.body(name, before);
     // A name Save would refuse is refused before anything is typed: a trial, never written.
-    if (!exists && !session.save(name, {}, false, quoted(nameText)))
+    if (!exists && !session.save(name, {}, false, Message::Quoted(nameText)))
       return Refused;
   }
   QStringList command;
@@ -168,37 +167,37 @@ Exit EditEntry(const QString &dataPath, const QString &nameText)
     QFile out(file);
     const QByteArray text = utf8Text(before);
     if (!dir.isValid() || !out.open(QIODevice::WriteOnly) || out.write(text) != text.size() || !out.flush()) {
-      Tell(QStringLiteral("Nie można utworzyć pliku tymczasowego %1: %2.").arg(file, out.errorString()));
+      Tell(Message::CannotCreateTemporaryFile(file, out.errorString()));
       return Refused;
     }
   }
   // From here on the user's text is kept whenever it is not saved.
   const auto keep = [&]() {
     dir.setAutoRemove(false);
-    Tell(QStringLiteral("Twój tekst pozostał w pliku %1.").arg(file));
+    Tell(Message::TextKeptIn(file));
     return Refused;
   };
   const bool edited = runEditor(command, file);
   QFile in(file);
   if (!in.open(QIODevice::ReadOnly)) {
-    Tell(QStringLiteral("Nie można odczytać pliku %1: %2. Nic nie zapisano.").arg(file, in.errorString()));
+    Tell(Message::CannotReadEditedFile(file, in.errorString()));
     return Refused;
   }
   const QByteArray text = in.readAll();
   const bool unchanged = text == utf8Text(before);
   if (!edited) {
-    Tell(QStringLiteral("Nic nie zapisano."));
+    Tell(Message::NothingSaved());
     return unchanged ? Refused : keep();
   }
   if (unchanged) {
-    Tell(QStringLiteral("Treść się nie zmieniła; nic nie zapisano."));
+    Tell(Message::TextUnchanged());
     return Done;
   }
   QList<QByteArray> lines;
-  if (!Utf8ToStorableLines(text, quoted(nameText), lines))
+  if (!Utf8ToStorableLines(text, Message::Quoted(nameText), lines))
     return keep();
   if (lines == before) {
-    Tell(QStringLiteral("Treść się nie zmieniła; nic nie zapisano."));
+    Tell(Message::TextUnchanged());
     return Done;
   }
 
@@ -208,11 +207,10 @@ Exit EditEntry(const QString &dataPath, const QString &nameText)
   // Another program may have saved the entry while it was being edited: its text is not lost.
   QList<QByteArray> now;
   if (session.body(name, now) != exists || now != before) {
-    Tell(QStringLiteral("Wpis %1 zmienił się w czasie edycji (zapisał go inny program); nic nie zapisano.")
-             .arg(quoted(nameText)));
+    Tell(Message::ChangedWhileEditing(nameText));
     return keep();
   }
-  if (!session.save(name, lines, exists, quoted(nameText)) || !session.commit())
+  if (!session.save(name, lines, exists, Message::Quoted(nameText)) || !session.commit())
     return keep();
   return Done;
 }
@@ -235,7 +233,82 @@ Exit RenameEntry(const QString &dataPath, const QString &oldText, const QString 
     return Done;
   // The old entry goes first, so that its own name in another letter case is free; the new one
   // is saved as a new entry is, by Save's rules, and both reach the file in one write.
-  if (!session.remove(oldName) || !session.save(newName, lines, false, quoted(newText)))
+  if (!session.remove(oldName) || !session.save(newName, lines, false, Message::Quoted(newText)))
     return Refused;
+  return session.commit() ? Done : Refused;
+}
+
+Exit AddEntry(const QString &dataPath, const QString &nameText, bool replace)
+{
+  QByteArray name;
+  if (!ToStorable(nameText, true, name))
+    return Refused;
+  QFile input;
+  if (!input.open(stdin, QIODevice::ReadOnly)) {
+    Tell(Message::CannotReadInput());
+    return Refused;
+  }
+#ifdef Q_OS_UNIX
+  // Typed at a terminal, the text needs its end told; from a pipe or a file it ends by itself.
+  if (::isatty(STDIN_FILENO))
+    Tell(Message::TypeBodyHint(nameText));
+#endif
+  const QByteArray body = input.readAll();
+  QList<QByteArray> lines;
+  if (input.error() != QFileDevice::NoError) {
+    Tell(Message::CannotReadInput(input.errorString()));
+    return Refused;
+  }
+  if (!Utf8ToStorableLines(body, Message::StandardInput(), lines))
+    return Refused;
+  EntrySession session(dataPath);
+  const bool saved = session.open() && session.save(name, lines, replace, Message::Quoted(nameText));
+  return saved && session.commit() ? Done : Refused;
+}
+
+Exit DeleteEntry(const QString &dataPath, const QString &nameText)
+{
+  QByteArray name;
+  if (!ToStorable(nameText, true, name))
+    return Refused;
+  EntrySession session(dataPath);
+  return session.open() && session.remove(name) && session.commit() ? Done : Refused;
+}
+
+Exit ImportFiles(const QString &dataPath, const QStringList &paths, bool replace)
+{
+  EntrySession session(dataPath);
+  if (!session.open())
+    return Refused;
+  QList<FileEntry> entries;
+  if (!ReadEntryFiles(paths, entries)) {
+    Tell(Message::NothingImported());
+    return Refused;
+  }
+  // In the list's order, so that a file exported from a list-ordered one comes back the same.
+  std::stable_sort(entries.begin(), entries.end(), [](const FileEntry &a, const FileEntry &b) {
+    return CollationCompare(a.name, b.name) < 0;
+  });
+  // A name taken in the data file is refused as the window refuses it (unless replaced). Among
+  // the files themselves names that differ in letter case only may stand side by side, as the
+  // window lets them when an entry is saved under another case of its name; one name twice
+  // would replace itself.
+  QList<bool> taken;
+  for (const FileEntry &entry : std::as_const(entries))
+    taken.append(session.hasNameIgnoringCase(entry.name));
+  bool all = true;
+  for (qsizetype i = 0; i < entries.size(); ++i) {
+    const FileEntry &entry = entries[i];
+    if (i > 0 && entries[i - 1].name == entry.name) {
+      Tell(Message::NameGivenByFile(entry.file, entry.name, entries[i - 1].file));
+      all = false;
+      continue;
+    }
+    all = session.save(entry.name, entry.lines, replace || !taken[i], entry.file) && all;
+  }
+  if (!all) {
+    Tell(Message::NothingImported());
+    return Refused;
+  }
   return session.commit() ? Done : Refused;
 }

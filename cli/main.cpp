@@ -1,6 +1,7 @@
 // kwillo-cli: Kwillo's entries from a shell, in the same data file as the window.
 
 #include "commands.h"
+#include "messages.h"
 #include "terminaltext.h"
 
 #include <QCoreApplication>
@@ -17,7 +18,7 @@ int main(int argc, char *argv[])
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
     arguments.append(decoder.decode(QByteArrayView(argv[i])));
     if (decoder.hasError()) {
-      Tell(QStringLiteral("Argument nr %1 nie jest tekstem w UTF-8.").arg(i));
+      Tell(Message::ArgumentNotUtf8(i));
       return BadUsage;
     }
   }
@@ -25,7 +26,7 @@ int main(int argc, char *argv[])
     return RunCommandLine(arguments, QCoreApplication::applicationDirPath());
   } catch (const std::bad_alloc &) {
     // Nothing was written: a data file is replaced only whole, once all is ready.
-    Tell(QStringLiteral("Za mało pamięci."));
+    Tell(Message::OutOfMemory());
     return Refused;
   }
 }

@@ -5,6 +5,7 @@
 #include "datafile.h"
 #include "edit.h"
 #include "entryrecord.h"
+#include "messages.h"
 
 #include <QFileInfo>
 #include <QHash>
@@ -22,13 +23,13 @@ bool readWhole(const QString &path, QList<QByteArray> &records)
     records = content.records.toList();
     return true;
   case DataFileContent::Missing:
-    Tell(QStringLiteral("Nie ma pliku danych %1.").arg(path));
+    Tell(Message::NoDataFile(path));
     return false;
   case DataFileContent::Unreadable:
-    Tell(QStringLiteral("Nie można odczytać pliku danych %1.").arg(path));
+    Tell(Message::DataFileUnreadable(path));
     return false;
   case DataFileContent::CutAtNul:
-    Tell(QStringLiteral("Plik danych %1 jest uszkodzony: bajt NUL ukrywa dalszą część pliku.").arg(path));
+    Tell(Message::DataFileCutAtNul(path));
     return false;
   }
   return false;
@@ -116,23 +117,16 @@ Exit MergeFile(const QString &dataPath, const QString &copy, MergeChoice choice)
     }
   }
   if (!all) {
-    Tell(QStringLiteral("Nic nie dołączono."));
+    Tell(Message::NothingMerged());
     return Refused;
   }
   Output out;
   if (added + marked + replaced == 0) {
-    out.write(QStringLiteral("Nic do dołączenia z %1: plik danych ma już wszystkie jego wpisy.\n").arg(copy).toUtf8());
+    out.write((Message::NothingToMerge(copy) + u'\n').toUtf8());
     return out.finish() ? Done : Refused;
   }
   if (!session.commit())
     return Refused;
-  out.write(QStringLiteral("Z %1 dołączono %2 nowych wpisów, %3 pod nazwą z „(konflikt %4)”, zastąpiono %5.\n"
-                           "Kopii nie usunięto: usuń ją sam, gdy nie będzie już potrzebna.\n")
-                .arg(copy)
-                .arg(added)
-                .arg(marked)
-                .arg(date.toString(Qt::ISODate))
-                .arg(replaced)
-                .toUtf8());
+  out.write((Message::Merged(copy, added, marked, date, replaced) + u'\n').toUtf8());
   return out.finish() ? Done : Refused;
 }

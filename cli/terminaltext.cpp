@@ -2,6 +2,7 @@
 
 #include "cp1250.h"
 #include "datafile.h"
+#include "messages.h"
 
 #include <QStringDecoder>
 
@@ -80,21 +81,10 @@ QByteArray VisibleControls(QByteArrayView utf8)
   return shown;
 }
 
-namespace {
-
-QString unstorableMessage(const QString &what, const QString &characters)
-{
-  const QString message =
-      QStringLiteral("Tekst zawiera znaki, których nie można zapisać w pliku danych (Windows-1250): %1.").arg(characters);
-  return what.isEmpty() ? message : what + QStringLiteral(": ") + message;
-}
-
-}  // namespace
-
 bool ToStorable(const QString &text, bool inName, QByteArray &out, const QString &what)
 {
   if (const QString bad = NameUnstorableChars(text, inName); !bad.isEmpty()) {
-    Tell(unstorableMessage(what, bad));
+    Tell(Message::Unstorable(what, bad));
     return false;
   }
   UnicodeToCp1250(text, out);
@@ -114,7 +104,7 @@ bool Utf8ToStorableLines(QByteArrayView utf8, const QString &what, QList<QByteAr
 {
   QString text;
   if (!DecodeUtf8(utf8, text)) {
-    Tell(QStringLiteral("%1: to nie jest tekst w UTF-8.").arg(what));
+    Tell(Message::NotUtf8(what));
     return false;
   }
   return ToStorableLines(text, what, lines);
@@ -256,7 +246,7 @@ bool endOutput(bool failed)
   if (!failed)
     failed = std::fflush(stdout) != 0;
   if (failed)
-    Tell(QStringLiteral("Nie można pisać na standardowe wyjście."));
+    Tell(Message::CannotWriteOutput());
   return !failed;
 }
 

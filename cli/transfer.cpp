@@ -7,6 +7,7 @@
 #include "durablefile.h"
 #include "entryrecord.h"
 #include "listorder.h"
+#include "messages.h"
 
 #include <QDir>
 #include <QFile>
@@ -22,8 +23,6 @@
 #endif
 
 namespace {
-
-const QString NoName = QStringLiteral("bez nazwy");
 
 // Calls `entry(name, lines)` for each record of the data file in store order; the scan's
 // problems are told.
@@ -70,9 +69,7 @@ Exit forEachEntryInListOrder(const QString &dataPath, Entry entry)
   });
   const Exit problem = TellScanProblem(scan, dataPath, false);
   if (stopped) {
-    Tell(QStringLiteral("Plik danych %1 ma ponad %2 wierszy; program takich plików nie wczytuje.")
-             .arg(dataPath)
-             .arg(MaxDataFileLines));
+    Tell(Message::DataFileTooManyLines(dataPath));
     return Refused;
   }
   const auto record = [&](quint64 n) {
@@ -220,20 +217,20 @@ bool readTextFile(const QString &path, const QString &what, QString &text)
 {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) {
-    Tell(QStringLiteral("%1: nie można odczytać pliku: %2.").arg(what, file.errorString()));
+    Tell(Message::CannotReadFile(what, file.errorString()));
     return false;
   }
   if (file.size() > MaxDataFileSize) {
-    Tell(QStringLiteral("%1: plik jest za duży na wpis.").arg(what));
+    Tell(Message::FileTooLargeForEntry(what));
     return false;
   }
   const QByteArray bytes = file.readAll();
   if (file.error() != QFileDevice::NoError) {
-    Tell(QStringLiteral("%1: nie można odczytać pliku: %2.").arg(what, file.errorString()));
+    Tell(Message::CannotReadFile(what, file.errorString()));
     return false;
   }
   if (!DecodeUtf8(bytes, text)) {
-    Tell(QStringLiteral("%1: to nie jest tekst w UTF-8.").arg(what));
+    Tell(Message::NotUtf8(what));
     return false;
   }
   return true;
@@ -249,7 +246,7 @@ bool readEntryFile(const QString &path, FileEntry &entry)
   QString name;
   switch (takeHeader(body, name)) {
   case Header::Invalid:
-    Tell(QStringLiteral("%1: nagłówek z nazwą wpisu (---, title: \"…\", ---) jest niepoprawny.").arg(what));
+    Tell(Message::InvalidHeader(what));
     return false;
   case Header::None:
     name = QFileInfo(path).fileName();
@@ -304,7 +301,7 @@ bool readMarkdownFile(const QString &path, QList<FileEntry> &entries)
     while (!fenced && !body.isEmpty() && body.last().isEmpty())
       body.removeLast();
     FileEntry entry;
-    entry.file = QStringLiteral("%1:%2").arg(what).arg(nameLine);
+    entry.file = what + u':' + QString::number(nameLine);
     QString joined;
     for (const QString &line : std::as_const(body))
       joined.append(line).append(u'\n');
@@ -329,7 +326,7 @@ bool readMarkdownFile(const QString &path, QList<FileEntry> &entries)
     }
     if (!open) {
       if (!line.trimmed().isEmpty()) {
-        Tell(QStringLiteral("%1:%2: tekst przed pierwszym nagłówkiem „# nazwa wpisu”.").arg(what).arg(lineNumber));
+        Tell(Message::TextBeforeFirstHeading(what, lineNumber));
         return false;
       }
       continue;
@@ -349,7 +346,7 @@ bool readMarkdownFile(const QString &path, QList<FileEntry> &entries)
         body.append(inner.toString());
       }
       if (closed < 0) {
-        Tell(QStringLiteral("%1:%2: blok kodu nie ma końca.").arg(what).arg(lineNumber));
+        Tell(Message::CodeBlockOpen(what, lineNumber));
         return false;
       }
       lineNumber = closed;
@@ -358,7 +355,7 @@ bool readMarkdownFile(const QString &path, QList<FileEntry> &entries)
     }
     if (fenced) {
       if (!line.trimmed().isEmpty()) {
-        Tell(QStringLiteral("%1:%2: tekst za blokiem kodu wpisu; wpis to nagłówek i jeden blok.").arg(what).arg(lineNumber));
+        Tell(Message::TextAfterCodeBlock(what, lineNumber));
         return false;
       }
       continue;
@@ -368,7 +365,7 @@ bool readMarkdownFile(const QString &path, QList<FileEntry> &entries)
     body.append(line.toString());
   }
   if (!open) {
-    Tell(QStringLiteral("%1: nie ma w nim nagłówka „# nazwa wpisu”.").arg(what));
+    Tell(Message::NoHeading(what));
     return false;
   }
   all = finish() && all;
@@ -482,7 +479,7 @@ QString SafeFileStem(const QString &name)
   if (stem.startsWith(u'.'))  // hidden, or "." and ".."
     stem[0] = u'_';
   if (stem.isEmpty())
-    stem = NoName;
+    stem = Message::NoName();
   if (isReservedOnWindows(stem))
     stem.prepend(u'_');
   return stem;
@@ -492,15 +489,15 @@ Exit ExportToFolder(const QString &dataPath, const QString &folder)
 {
   const QFileInfo info(folder);
   if (info.exists() && !info.isDir()) {
-    Tell(QStringLiteral("%1 nie jest folderem.").arg(folder));
+    Tell(Message::NotAFolder(folder));
     return Refused;
   }
   if (info.exists() && !QDir(folder).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)) {
-    Tell(QStringLiteral("Folder %1 nie jest pusty; wpisy eksportuje się do nowego albo pustego folderu.").arg(folder));
+    Tell(Message::FolderNotEmpty(folder));
     return Refused;
   }
   if (!QDir().mkpath(folder)) {
-    Tell(QStringLiteral("Nie można utworzyć folderu %1.").arg(folder));
+    Tell(Message::CannotCreateFolder(folder));
     return Refused;
   }
   const QDir dir(folder);
@@ -511,7 +508,7 @@ Exit ExportToFolder(const QString &dataPath, const QString &folder)
     const QByteArray text = entryFileText(name, lines);
     if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly) && file.write(text) == text.size() && file.flush())
       return true;
-    Tell(QStringLiteral("Nie można zapisać pliku %1: %2.").arg(QDir::toNativeSeparators(path), file.errorString()));
+    Tell(Message::CannotWriteFile(QDir::toNativeSeparators(path), file.errorString()));
     return false;
   });
   bool synced = true;
@@ -522,9 +519,9 @@ Exit ExportToFolder(const QString &dataPath, const QString &folder)
     ::close(fd);
   }
 #endif
-  SyncFolderOf(dir.filePath(NoName));
+  SyncFolderOf(dir.filePath(Message::NoName()));
   if (!synced) {
-    Tell(QStringLiteral("Nie udało się utrwalić plików na dysku w folderze %1.").arg(folder));
+    Tell(Message::CannotSyncFolder(folder));
     return Refused;
   }
   return exit;
@@ -537,7 +534,7 @@ Exit ExportToMarkdown(const QString &dataPath, const QString &file)
   const bool toOutput = file == QLatin1String("-");
   QFileDevice &device = toOutput ? static_cast<QFileDevice &>(standardOutput) : saved;
   if (!(toOutput ? standardOutput.open(stdout, QIODevice::WriteOnly) : saved.open(QIODevice::WriteOnly))) {
-    Tell(QStringLiteral("Nie można utworzyć pliku %1: %2.").arg(file, device.errorString()));
+    Tell(Message::CannotCreateFile(file, device.errorString()));
     return Refused;
   }
   ChunkWriter out(device);
@@ -559,7 +556,7 @@ Exit ExportToMarkdown(const QString &dataPath, const QString &file)
   if (written && !toOutput)
     written = SyncToDisk(saved) && saved.commit();
   if (!written) {
-    Tell(QStringLiteral("Nie można zapisać pliku %1: %2.").arg(file, device.errorString()));
+    Tell(Message::CannotWriteFile(file, device.errorString()));
     return Refused;
   }
   if (!toOutput)
@@ -574,7 +571,7 @@ bool ReadEntryFiles(const QStringList &paths, QList<FileEntry> &entries)
   for (const QString &path : paths) {
     const QFileInfo info(path);
     if (!info.exists()) {
-      Tell(QStringLiteral("%1: nie ma takiego pliku ani folderu.").arg(path));
+      Tell(Message::NoSuchFileOrFolder(path));
       ok = false;
     } else if (info.isDir()) {
       const QFileInfoList found = QDir(path).entryInfoList(QDir::Files, QDir::Name);

@@ -6,6 +6,7 @@
 #include "edit.h"
 #include "entryrecord.h"
 #include "history.h"
+#include "messages.h"
 #include "saveroad.h"
 
 #include <QFileInfo>
@@ -17,17 +18,12 @@ QString timeText(const QDateTime &time)
   return time.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
-QString nameText(const QByteArray &name)
-{
-  return Cp1250ToUnicode(name);
-}
-
 // The history, its skipped files told; false when there is no data file to speak of (a deleted
 // one may still be brought back whole).
 bool readHistory(const QString &dataPath, History &history, bool withJournal = true, bool needData = true)
 {
   if (needData && !QFileInfo::exists(dataPath)) {
-    Tell(QStringLiteral("Nie ma pliku danych %1.").arg(dataPath));
+    Tell(Message::NoDataFile(dataPath));
     return false;
   }
   history = ReadHistory(dataPath, withJournal);
@@ -65,7 +61,7 @@ bool recordAt(const History &history, const QByteArray &name, const QString &id,
     }
   const KeptVersion *version = findVersion(history, id);
   if (!version) {
-    Tell(QStringLiteral("Nie ma w historii wersji %1 (wersje: kwillo-cli history).").arg(id));
+    Tell(Message::NoSuchVersion(id));
     return false;
   }
   QList<QByteArray> records;
@@ -76,7 +72,7 @@ bool recordAt(const History &history, const QByteArray &name, const QString &id,
   }
   if (findRecord(records, name, record))
     return true;
-  Tell(QStringLiteral("W wersji %1 nie ma wpisu o nazwie „%2”.").arg(id, nameText(name)));
+  Tell(Message::NoEntryInVersion(id, name));
   return false;
 }
 
@@ -88,7 +84,7 @@ Exit ListVersions(const QString &dataPath)
   if (!readHistory(dataPath, history, false))
     return Refused;
   if (history.versions.isEmpty()) {
-    Tell(QStringLiteral("Historia pliku danych %1 jest pusta.").arg(dataPath));
+    Tell(Message::HistoryEmpty(dataPath));
     return Refused;
   }
   Output out;
@@ -103,10 +99,8 @@ Exit ListVersions(const QString &dataPath)
       }
       entries = records.size();
     }
-    QString line = QStringLiteral("%1  %2  wpisów: %3  bajtów: %4")
-                       .arg(version.id, timeText(version.time)).arg(entries).arg(version.size);
-    if (version.changedInPlace)
-      line += QStringLiteral("  (zapisany potem na miejscu przez inny program)");
+    const QString line =
+        Message::VersionLine(version.id, timeText(version.time), entries, version.size, version.changedInPlace);
     out.write((line + u'\n').toUtf8());
   }
   return out.finish() ? Done : Refused;
@@ -123,13 +117,11 @@ Exit ListEntryChanges(const QString &dataPath, const QByteArray &name)
     if (EntryName(entry.record) != name)
       continue;
     any = true;
-    const QString line = QStringLiteral("%1  %2  %3  ")
-                             .arg(entry.version, timeText(entry.time),
-                                  entry.removed ? QStringLiteral("usunięty") : QStringLiteral("zmieniony"));
+    const QString line = Message::EntryChangeLine(entry.version, timeText(entry.time), entry.removed);
     out.line(EntryBodyLines(entry.record).value(0), line.toUtf8());
   }
   if (!any) {
-    Tell(QStringLiteral("Historia nie zna zmian wpisu „%1”.").arg(nameText(name)));
+    Tell(Message::NoEntryChanges(name));
     return Refused;
   }
   return out.finish() ? Done : Refused;
@@ -176,23 +168,21 @@ Exit RestoreEntry(const QString &dataPath, const QByteArray &name, const QString
         found = findRecord(records, name, earlier) && (!has || earlier != now);
     }
     if (!found) {
-      Tell(QStringLiteral("Historia nie zna wcześniejszej treści wpisu „%1”.").arg(nameText(name)));
+      Tell(Message::NoEarlierText(name));
       return Refused;
     }
   }
   if (has && earlier == now) {
-    Tell(QStringLiteral("Wpis „%1” ma już tę treść; nic nie zmieniono.").arg(nameText(name)));
+    Tell(Message::AlreadyHasText(name));
     return Done;
   }
   if (has && !replace) {
-    Tell(QStringLiteral("Wpis „%1” ma teraz inną treść; aby ją zastąpić wcześniejszą, dodaj --replace. "
-                        "Nic nie zapisano.")
-             .arg(nameText(name)));
+    Tell(Message::HasOtherText(name));
     return Refused;
   }
   EntrySession session(dataPath);
   const bool saved = session.open() &&
-                     session.save(name, EntryBodyLines(earlier), has, QStringLiteral("„%1”").arg(nameText(name)));
+                     session.save(name, EntryBodyLines(earlier), has, Message::Quoted(Cp1250ToUnicode(name)));
   return saved && session.commit() ? Done : Refused;
 }
 
@@ -203,12 +193,12 @@ Exit RestoreFile(const QString &dataPath, const QString &id)
     return Refused;
   const KeptVersion *version = findVersion(history, id);
   if (!version) {
-    Tell(QStringLiteral("Nie ma w historii wersji %1 (wersje: kwillo-cli history).").arg(id));
+    Tell(Message::NoSuchVersion(id));
     return Refused;
   }
   const DataFileContent content = ReadDataFile(version->path);
   if (content.status != DataFileContent::Read) {
-    Tell(QStringLiteral("Nie można odczytać całej wersji %1 (%2); nic nie zapisano.").arg(id, version->path));
+    Tell(Message::CannotReadVersion(id, version->path));
     return Refused;
   }
   // The file it replaces goes into the history as every save's does.
@@ -220,6 +210,6 @@ Exit RestoreFile(const QString &dataPath, const QString &id)
   outcome.systemError = save.systemError;
   if (outcome)
     return Done;
-  Tell(SaveRefusal(outcome, dataPath));
+  Tell(Message::SaveRefusal(outcome, dataPath));
   return Refused;
 }

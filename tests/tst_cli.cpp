@@ -465,6 +465,13 @@ void TestCli::import_data()
   QTest::newRow("a Markdown file, a name taken: nothing")
       << one << Files{{"wpisy.md", "# b\n# A\n"}} << QStringList{"import", "<files>"} << 1
       << "wpisy.md:2: Wpis o tej nazwie już istnieje!" << one;
+  // A file name is never read as a place for the line number.
+  QTest::newRow("a Markdown file whose name holds %2, text before its first heading")
+      << one << Files{{"w%2.md", "wstęp\n# b\n"}} << QStringList{"import", "<files>"} << 1
+      << "w%2.md:1: tekst przed pierwszym nagłówkiem" << one;
+  QTest::newRow("a Markdown file whose name holds %2, a name taken")
+      << one << Files{{"w%2.md", "# b\n# A\n"}} << QStringList{"import", "<files>"} << 1
+      << "w%2.md:2: Wpis o tej nazwie już istnieje!" << one;
   QTest::newRow("a file that is not there") << one << Files{} << QStringList{"import", "nowhere.txt"} << 1
                                             << "nie ma takiego pliku" << one;
 }
