@@ -11,14 +11,7 @@
 #include <QVarLengthArray>
 
 #include <algorithm>
-#include <array>
-#include <bit>
 #include <cstring>
-
-#if defined(__SSE2__) || defined(_M_X64)
-#define KWILLO_SSE2
-#include <emmintrin.h>
-#endif
 
 Exit TellScanProblem(const DataScan &scan, const QString &path, bool forWriting)
 {
