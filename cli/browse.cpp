@@ -7,6 +7,7 @@
 #include "entryrecord.h"
 #include "listorder.h"
 #include "messages.h"
+#include "twoparts.h"
 
 #include <QVarLengthArray>
 
@@ -74,7 +75,7 @@ void tellNamesLike(const QString &path, const QByteArray &name)
   const auto folded = [](QByteArrayView text) { return LowerCp1250(FoldPolishMarks(text)); };
   const QByteArray wanted = folded(name);
   QList<QByteArray> like;
-  ScanDataFile(path, false, [&](int, const char *begin, const char *end) {
+  ScanDataFile(path, 1, [&](int, const char *begin, const char *end) {
     return ForEachDataLine(begin, end, [&](const char *start, const char *stop) {
       const QByteArrayView found = EntryNameView(QByteArrayView(start, stop - start));
       if (found.size() == wanted.size() && folded(found) == wanted)
@@ -112,17 +113,18 @@ Exit ListNames(const QString &path, const QByteArray *prefix)
     Utf8Lines utf8;
     qsizetype lineCount = 0;
   };
-  Part parts[2];
+  const int partCount = PartsAtOnce();
+  Part parts[MostScanParts];
   // Memory only reserved, and never touched, costs nothing; in whole huge pages.
   const auto opened = [&](qint64 size) {
     const size_t rows = WholeHugePages(size_t(size / 64) * sizeof(quint64)) / sizeof(quint64);
-    for (Part &p : parts) {
-      p.heads.reserve(rows);
-      p.lines.reserve(rows);
-      p.utf8.reserve(qsizetype(WholeHugePages(size_t(size / 8))));
+    for (int i = 0; i < partCount; ++i) {
+      parts[i].heads.reserve(rows);
+      parts[i].lines.reserve(rows);
+      parts[i].utf8.reserve(qsizetype(WholeHugePages(size_t(size / 8))));
     }
   };
-  const DataScan scan = ScanDataFile(path, true, [&](int part, const char *begin, const char *end) {
+  const DataScan scan = ScanDataFile(path, partCount, [&](int part, const char *begin, const char *end) {
     Part &p = parts[part];
     return ForEachDataLine(begin, end, [&](const char *start, const char *stop) {
       // As many lines as the window reads at the most: each costs memory here too.
@@ -140,22 +142,31 @@ Exit ListNames(const QString &path, const QByteArray *prefix)
   const Exit problem = TellScanProblem(scan, path, false);
   if (!entriesUsable(scan))
     return problem;
-  if (!scan.secondPartCounts)
-    parts[1] = Part();
-  if (parts[0].lineCount + parts[1].lineCount > MaxDataFileLines) {
+  for (int i = scan.countingParts; i < partCount; ++i)
+    parts[i] = Part();
+  qsizetype lineCount = 0;
+  for (const Part &p : parts)
+    lineCount += p.lineCount;
+  if (lineCount > MaxDataFileLines) {
     Tell(Message::DataFileTooManyLines(path));
     return Refused;
   }
 
-  // The names numbered in file order: the first part's, then the second's.
-  const size_t firstCount = parts[0].lines.size();
-  // The part and the place in it of a name, without a branch: the list's order goes from one
-  // part to the other at random.
-  const auto partOf = [firstCount](quint64 n) { return size_t(n >= firstCount); };
-  const auto indexOf = [firstCount](quint64 n) { return size_t(n) - size_t(n >= firstCount) * firstCount; };
+  // The names numbered in file order, one part after the other. The list's order goes from one
+  // part to another at random, so the part of a name is found without a branch.
+  quint64 firstOf[MostScanParts + 1] = {0};
+  for (int i = 0; i < partCount; ++i)
+    firstOf[i + 1] = firstOf[i] + parts[i].lines.size();
+  const auto partOf = [&](quint64 n) {
+    size_t part = 0;
+    for (int i = 1; i < partCount; ++i)
+      part += n >= firstOf[i];
+    return part;
+  };
   const auto line = [&](quint64 n) {
-    const Part &p = parts[partOf(n)];
-    const size_t i = indexOf(n);
+    const size_t part = partOf(n);
+    const Part &p = parts[part];
+    const size_t i = size_t(n - firstOf[part]);
     const quint32 at = p.lines[i];
     const qsizetype end = i + 1 < p.lines.size() ? qsizetype(p.lines[i + 1]) : p.utf8.size();
     return QByteArrayView(p.utf8.view().data() + at, end - at);
@@ -167,43 +178,52 @@ Exit ListNames(const QString &path, const QByteArray *prefix)
     return QByteArrayView(bytes.data(), WriteCp1250(bytes.data(), utf8) - bytes.data());
   };
   // The lines go out as the list is sorted: the calling thread writes its stretches of the list
-  // at once and then the others as they come, whose places the second thread finds (each in its
-  // row: the part in the top bit, where the line starts and its length below). The order goes
-  // all over the lines, so the places of those a few rows ahead are asked for before they are
-  // needed.
+  // at once and then the others as they come, whose places the other threads find (each in its
+  // row: the part in the top three bits, where the line starts and its length below). The order
+  // goes all over the lines, so the places of those a few rows ahead are asked for before they
+  // are needed.
   PieceWriter out;
-  const char *const texts[2] = {parts[0].utf8.view().data(), parts[1].utf8.view().data()};
-  // A place fits in a row where neither part's lines reach 2 GiB, as only a file of names alone
-  // near the largest the window reads could.
-  const bool packable = std::max(parts[0].utf8.size(), parts[1].utf8.size()) < (qsizetype(1) << 31);
+  const char *texts[MostScanParts] = {};
+  qsizetype largest = 0;
+  for (int i = 0; i < partCount; ++i) {
+    texts[i] = parts[i].utf8.view().data();
+    largest = std::max(largest, parts[i].utf8.size());
+  }
+  // A line's length fits in a row's 29 bits where no part's lines reach 512 MiB, as only a file
+  // of long names alone, read in few parts, could.
+  const bool packable = largest < (qsizetype(1) << 29);
   const auto forEachLine = [&](quint64 *begin, quint64 *end, auto use) {
     for (quint64 *row = begin; row != end; ++row) {
       if (end - row > 16) {
         const quint64 n = row[16];
-        prefetch(&parts[partOf(n)].lines[indexOf(n)]);
+        const size_t part = partOf(n);
+        prefetch(&parts[part].lines[size_t(n - firstOf[part])]);
       }
       use(row, line(*row));
     }
   };
+  LargeVector<quint64> heads[MostScanParts];
+  for (int i = 0; i < partCount; ++i)
+    heads[i] = std::move(parts[i].heads);
   const UnsetLargeVector<quint64> order = ListOrder(
-      std::move(parts[0].heads), std::move(parts[1].heads),
+      heads, partCount, partCount,
       [&](quint32 a, quint32 b) {
         QVarLengthArray<char, 256> x, y;
         return CollationCompare(name(a, x), name(b, y));
       },
-      [&](int half, quint64 *begin, quint64 *end) {
-        if (half == 0)
+      [&](int share, quint64 *begin, quint64 *end) {
+        if (share == 0)
           forEachLine(begin, end, [&](quint64 *, QByteArrayView text) { out.add(text); });
         else if (packable)
           forEachLine(begin, end, [&](quint64 *row, QByteArrayView text) {
             const size_t part = partOf(*row);
-            *row = quint64(part) << 63 | quint64(text.data() - texts[part]) << 32 | quint64(text.size());
+            *row = quint64(part) << 61 | quint64(text.data() - texts[part]) << 29 | quint64(text.size());
           });
       },
       [&](quint64 *begin, quint64 *end) {
         for (const quint64 *place = begin; place != end; ++place)
-          out.add(packable ? QByteArrayView(texts[*place >> 63] + ((*place >> 32) & 0x7FFFFFFF),
-                                            qsizetype(*place & 0xFFFFFFFF))
+          out.add(packable ? QByteArrayView(texts[*place >> 61] + ((*place >> 29) & 0xFFFFFFFF),
+                                            qsizetype(*place & 0x1FFFFFFF))
                            : line(*place));
       },
       // The calling thread's share is the smaller: it writes every line too.
@@ -217,10 +237,10 @@ Exit ListNames(const QString &path, const QByteArray *prefix)
 Exit PrintEntry(const QString &path, const QByteArray &name)
 {
   // The first record of the name in each part; the first part's comes first in the file.
-  QByteArray found[2];
-  bool has[2] = {false, false};
+  QByteArray found[MostScanParts];
+  bool has[MostScanParts] = {};
   const size_t n = size_t(name.size());
-  const DataScan scan = ScanDataFile(path, true, [&](int part, const char *begin, const char *end) {
+  const DataScan scan = ScanDataFile(path, PartsAtOnce(), [&](int part, const char *begin, const char *end) {
     return ForEachDataLine(begin, end, [&](const char *start, const char *stop) {
       const size_t size = size_t(stop - start);
       // The bytes first, as they rule out nearly every record at once.
@@ -234,8 +254,10 @@ Exit PrintEntry(const QString &path, const QByteArray &name)
   const Exit problem = TellScanProblem(scan, path, false);
   if (!entriesUsable(scan))
     return problem;
-  const int part = has[0] ? 0 : has[1] && scan.secondPartCounts ? 1 : -1;
-  if (part < 0) {
+  int part = 0;
+  while (part < scan.countingParts && !has[part])
+    ++part;
+  if (part == scan.countingParts) {
     TellNoSuchEntry(name);
     if (scan.status != DataScan::Missing)
       tellNamesLike(path, name);
@@ -261,10 +283,11 @@ Exit FindText(const QString &path, const QByteArray &text, FindRules rules)
   struct Place {
     quint32 begin, nameEnd;  // in the part's text
   };
-  Utf8Lines found[2];
-  LargeVector<quint64> heads[2];
-  LargeVector<Place> places[2];
-  QList<QByteArrayView> lines[2];
+  const int partCount = PartsAtOnce();
+  Utf8Lines found[MostScanParts];
+  LargeVector<quint64> heads[MostScanParts];
+  LargeVector<Place> places[MostScanParts];
+  QList<QByteArrayView> lines[MostScanParts];
   const auto showMatches = [&](int part, QByteArrayView record) {
     // With one word, a place found is the match; several must all be there first.
     if (finder.wordCount() > 1 && !finder.matches(record))
@@ -288,7 +311,7 @@ Exit FindText(const QString &path, const QByteArray &text, FindRules rules)
     heads[part].push_back(CollationHead(name));
     places[part].push_back(place);
   };
-  const DataScan scan = ScanDataFile(path, true, [&](int part, const char *begin, const char *end) {
+  const DataScan scan = ScanDataFile(path, partCount, [&](int part, const char *begin, const char *end) {
     // The record of each place found: from the line end before it (the block begins at a line's
     // start) to the line end after it.
     for (const char *at = begin; (at = search.find(at, end)) != end;) {
@@ -300,15 +323,19 @@ Exit FindText(const QString &path, const QByteArray &text, FindRules rules)
     return true;
   });
   const Exit problem = TellScanProblem(scan, path, false);
-  if (!scan.secondPartCounts) {
-    heads[1].clear();
-    places[1].clear();
+  for (int i = scan.countingParts; i < partCount; ++i) {
+    heads[i].clear();
+    places[i].clear();
   }
-  // The entries numbered in file order: the first part's, then the second's.
-  const qsizetype firstCount = qsizetype(places[0].size());
+  // The entries numbered in file order, one part after the other.
+  quint64 firstOf[MostScanParts + 1] = {0};
+  for (int i = 0; i < partCount; ++i)
+    firstOf[i + 1] = firstOf[i] + places[i].size();
   const auto piece = [&](quint64 n, bool nameOnly) {
-    const int part = n >= quint64(firstCount);
-    const size_t at = size_t(qsizetype(n) - part * firstCount);
+    size_t part = 0;
+    for (int i = 1; i < partCount; ++i)
+      part += n >= firstOf[i];
+    const size_t at = size_t(n - firstOf[part]);
     const Place &p = places[part][at];
     const qsizetype end = nameOnly ? qsizetype(p.nameEnd) - 1
                           : at + 1 < places[part].size() ? qsizetype(places[part][at + 1].begin)
@@ -322,7 +349,7 @@ Exit FindText(const QString &path, const QByteArray &text, FindRules rules)
     return QByteArrayView(bytes.data(), WriteCp1250(bytes.data(), utf8) - bytes.data());
   };
   const UnsetLargeVector<quint64> order =
-      ListOrder(std::move(heads[0]), std::move(heads[1]), [&](quint32 a, quint32 b) {
+      ListOrder(heads, partCount, partCount, [&](quint32 a, quint32 b) {
         QVarLengthArray<char, 256> x, y;
         return CollationCompare(name(a, x), name(b, y));
       });

@@ -29,7 +29,7 @@ bool EntrySession::open()
   if (!view.errors.isEmpty()) {
     // The store read less than the whole file and will never write it. A second look tells
     // why in the terminal's words; should it find nothing wrong, the store's words stand.
-    const DataScan scan = ScanDataFile(path, false, [](int, const char *, const char *) { return true; });
+    const DataScan scan = ScanDataFile(path, 1, [](int, const char *, const char *) { return true; });
     if (TellScanProblem(scan, path, true) == Done)
       Tell(view.errors.join(QLatin1Char(' ')));
     return false;

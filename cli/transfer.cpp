@@ -30,7 +30,7 @@ template <typename Entry>
 Exit forEachEntry(const QString &dataPath, Entry entry)
 {
   bool stopped = false;
-  const DataScan scan = ScanDataFile(dataPath, false, [&](int, const char *begin, const char *end) {
+  const DataScan scan = ScanDataFile(dataPath, 1, [&](int, const char *begin, const char *end) {
     return ForEachDataLine(begin, end, [&](const char *start, const char *stop) {
       const QByteArrayView record(start, stop - start);
       stopped = !entry(EntryNameView(record), EntryBodyLines(record));
@@ -51,7 +51,7 @@ Exit forEachEntryInListOrder(const QString &dataPath, Entry entry)
   LargeVector<quint32> nameSizes;
   LargeVector<quint64> heads;
   bool stopped = false;
-  const DataScan scan = ScanDataFile(dataPath, false, [&](int, const char *begin, const char *end) {
+  const DataScan scan = ScanDataFile(dataPath, 1, [&](int, const char *begin, const char *end) {
     return ForEachDataLine(begin, end, [&](const char *start, const char *stop) {
       const QByteArrayView record(start, stop - start);
       if (starts.size() >= size_t(MaxDataFileLines))

@@ -79,7 +79,10 @@ PartEnd scanPart(DataSource &source, int part, qint64 from, qint64 to, const Dat
     at += n;
     const size_t whole = end ? have : wholeLinesEnd(buffer.data(), have);
     if (whole > 0 && !block(part, buffer.data(), buffer.data() + whole)) {
+      // A NUL read ahead of where the lines were no longer wanted is none of the reader's
+      // business: what it is told must not hang on where the pieces of the read fell.
       result.stopped = true;
+      result.nulAt = -1;
       return result;
     }
     std::memmove(buffer.data(), buffer.data() + whole, have - whole);
@@ -90,7 +93,7 @@ PartEnd scanPart(DataSource &source, int part, qint64 from, qint64 to, const Dat
 
 }  // namespace
 
-DataScan ScanDataFile(const QString &path, bool twoParts, const DataBlock &block,
+DataScan ScanDataFile(const QString &path, int parts, const DataBlock &block,
                       const std::function<void(qint64 size)> &opened)
 {
   DataScan scan;
@@ -100,29 +103,35 @@ DataScan ScanDataFile(const QString &path, bool twoParts, const DataBlock &block
   if (scan.status != DataScan::Read)
     return scan;
 
-  const qint64 middle = twoParts && DataSource::canReadInTwoParts() && size >= TwoPartsMinimumBytes
-                            ? source.lineStartFrom(size / 2, size)
-                            : size;
-  const bool inTwo = middle < size;
+  // Each part from the first line start after its share of the file; a line longer than a
+  // share leaves the part after it empty.
+  if (!DataSource::canReadInTwoParts() || size < TwoPartsMinimumBytes)
+    parts = 1;
+  parts = std::clamp(parts, 1, MostScanParts);
+  qint64 starts[MostScanParts + 1];
+  starts[0] = 0;
+  for (int part = 1; part < parts; ++part)
+    starts[part] = std::max(starts[part - 1], source.lineStartFrom(size * part / parts, size));
+  starts[parts] = size;
   if (opened)
     opened(size);
-  std::atomic<int> stopFrom{2};
-  PartEnd ends[2];
-  const auto work = [&](int part) {
-    if (part == 1 && !inTwo)
-      return;
-    ends[part] = scanPart(source, part, part == 0 ? 0 : middle, part == 0 && inTwo ? middle : size, block, stopFrom);
+  std::atomic<int> stopFrom{parts};
+  PartEnd ends[MostScanParts];
+  InParts([&](int part) {
+    ends[part] = scanPart(source, part, starts[part], starts[part + 1], block, stopFrom);
     // A part stopped by its blocks, or ended by a NUL, makes the parts after it needless.
     if (ends[part].stopped || ends[part].nulAt >= 0) {
       int current = stopFrom.load();
       while (current > part + 1 && !stopFrom.compare_exchange_weak(current, part + 1)) {
       }
     }
-  };
-  InTwoParts(work, inTwo);
+  }, parts);
 
-  const int last = inTwo && !ends[0].stopped && ends[0].nulAt < 0 ? 1 : 0;
-  scan.secondPartCounts = last == 1;
+  // The parts up to the first that was stopped or met a NUL.
+  int last = 0;
+  while (last + 1 < parts && !ends[last].stopped && ends[last].nulAt < 0)
+    ++last;
+  scan.countingParts = last + 1;
   for (int part = 0; part <= last; ++part) {
     if (ends[part].error >= 0) {
       scan.status = DataScan::Unreadable;

@@ -1,7 +1,7 @@
 #pragma once
 // The data file's lines: where a line ends, and the file read in pieces for those that only look
 // at it (kwillo-cli's list, show and find): nothing keeps a copy of the whole file, and a large
-// one is read in two halves at once. A line ends at CR LF, at a CR alone or at an LF alone, the
+// one is read in several parts at once. A line ends at CR LF, at a CR alone or at an LF alone, the
 // last one counts without an end, and the data ends at the first NUL. ReadDataFile reads the
 // same way, into a buffer it keeps.
 
@@ -26,18 +26,20 @@ struct DataScan {
   Status status = Missing;
   int error = 0;
   qint64 nulAt = -1;
-  // With two parts: false when the first part ended at a NUL, so that nothing the second part
-  // handed out belongs to the data.
-  bool secondPartCounts = true;
+  // The parts whose lines belong to the data: those up to the first that ended at a NUL (or was
+  // stopped); what a part after them handed out is not the file's.
+  int countingParts = 1;
 };
 
 // Hands the lines of the file at `path` out in blocks of whole lines, `block(part, begin, end)`,
-// in file order within each part. Part 0 starts at the file's start; with `twoParts` and a
-// large file, part 1 starts at the first line start after the middle and runs at the same time
-// on a thread of its own. A block returning false ends its part and every part after it. The
-// file is read as far as its size when opened, which `opened` learns before any block comes.
+// in file order within each part. Part 0 starts at the file's start; a large file is read in up
+// to `parts` parts (at most MostScanParts) at once, each from the first line start after its
+// share of the file and on a thread of its own, so that the parts in order are the file. A block
+// returning false ends its part and every part after it. The file is read as far as its size
+// when opened, which `opened` learns before any block comes.
+constexpr int MostScanParts = 8;
 using DataBlock = std::function<bool(int part, const char *begin, const char *end)>;
-DataScan ScanDataFile(const QString &path, bool twoParts, const DataBlock &block,
+DataScan ScanDataFile(const QString &path, int parts, const DataBlock &block,
                       const std::function<void(qint64 size)> &opened = {});
 
 // The first `c` in [from, end), or `end`.

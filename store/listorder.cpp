@@ -110,62 +110,90 @@ struct Part {
   size_t size;
 };
 
-UnsetLargeVector<quint64> listOrder(const Part (&parts)[2], const CompareNames &compare, const HandOut &handOut,
-                                    const TakeOn &takeOn, double firstShare)
+UnsetLargeVector<quint64> listOrder(const Part *parts, int partCount, int shares, const CompareNames &compare,
+                                    const HandOut &handOut, const TakeOn &takeOn, double firstShare)
 {
-  const size_t n = parts[0].size + parts[1].size;
+  size_t n = 0;
+  int filled = 0;
+  for (int p = 0; p < partCount; ++p) {
+    n += parts[p].size;
+    filled += parts[p].size > 0;
+  }
   const Rows rows(n, compare);
   UnsetLargeVector<quint64> sorted;
   // A large list in whole huge pages; a small one does without the 2 MiB.
   if (ServesLarge(n * sizeof(quint64)))
     sorted.reserve(WholeHugePages(n * sizeof(quint64)) / sizeof(quint64));
   sorted.resize(n);
-  const bool atOnce = n >= size_t(TwoPartsMinimumItems) && parts[0].size > 0 && parts[1].size > 0;
+  const bool atOnce = n >= size_t(TwoPartsMinimumItems) && filled > 1;
+  const auto eachPart = [&](auto work) {
+    if (atOnce) {
+      InParts(work, partCount);
+    } else {
+      for (int p = 0; p < partCount; ++p)
+        work(p);
+    }
+  };
   const int groupBits = groupBitsFor(n);
   const size_t groups = size_t(1) << groupBits;
   const auto groupOf = [groupBits](quint64 row) { return size_t(row >> (64 - groupBits)); };
 
   // Each part's count of rows in each group, then where its rows of each group go next, and
   // where each group begins: one table.
-  LargeVector<quint32> table(5 * groups + 1);
-  quint32 *const counts[2] = {table.data(), table.data() + groups};
-  quint32 *const next[2] = {table.data() + 2 * groups, table.data() + 3 * groups};
-  quint32 *const bounds = table.data() + 4 * groups;
-  InTwoParts([&](int part) {
+  LargeVector<quint32> table((2 * size_t(partCount) + 1) * groups + 1);
+  const auto counts = [&](int part) { return table.data() + size_t(part) * groups; };
+  const auto next = [&](int part) { return table.data() + size_t(partCount + part) * groups; };
+  quint32 *const bounds = table.data() + 2 * size_t(partCount) * groups;
+  size_t firstNumber[MostListParts + 1] = {0};
+  for (int p = 0; p < partCount; ++p)
+    firstNumber[p + 1] = firstNumber[p] + parts[p].size;
+  eachPart([&](int part) {
     quint64 *const heads = parts[part].rows;
-    const size_t from = part == 0 ? 0 : parts[0].size;
+    quint32 *const count = counts(part);
     for (size_t i = 0; i < parts[part].size; ++i) {
-      heads[i] = rows.row(heads[i], from + i);
-      ++counts[part][groupOf(heads[i])];
+      heads[i] = rows.row(heads[i], firstNumber[part] + i);
+      ++count[groupOf(heads[i])];
     }
-  }, atOnce);
-  // Each group's rows of the first part before those of the second: in file order.
+  });
+  // Each group's rows of one part before those of the parts after it: in file order.
   quint32 at = 0;
   for (size_t g = 0; g < groups; ++g) {
-    bounds[g] = next[0][g] = at;
-    next[1][g] = at + counts[0][g];
-    at += counts[0][g] + counts[1][g];
+    bounds[g] = at;
+    for (int p = 0; p < partCount; ++p) {
+      next(p)[g] = at;
+      at += counts(p)[g];
+    }
   }
   bounds[groups] = at;
-  InTwoParts([&](int part) {
-    quint32 *const to = next[part];
+  eachPart([&](int part) {
+    quint32 *const to = next(part);
     for (const quint64 *row = parts[part].rows, *end = row + parts[part].size; row != end; ++row)
       sorted[to[groupOf(*row)]++] = *row;
-  }, atOnce);
+  });
 
-  // The groups sorted, those of the first share of the rows and those of the rest at once, each
-  // through the memory of a part's rows, which are in place now; each stretch handed out sorted.
-  size_t middle = 0;
-  while (middle < groups && bounds[middle] < size_t(double(n) * firstShare))
-    ++middle;
-  const auto sortShare = [&](int half, const std::function<void(size_t end)> &handedOut) {
-    const size_t from = half == 0 ? 0 : middle, to = half == 0 ? middle : groups;
+  // The groups sorted in shares, each share at once with the others, each through the memory of
+  // a part's rows, which are in place now; each stretch handed out sorted. The calling thread's
+  // share is `firstShare` of what one of two would sort.
+  shares = std::clamp(shares, 1, MostListParts);
+  size_t shareStart[MostListParts + 1];
+  shareStart[0] = 0;
+  const double first = shares > 1 ? std::min(1.0, firstShare * 2 / shares) : 1.0;
+  for (int s = 1; s < shares; ++s) {
+    const double part = first + (1 - first) * (s - 1) / (shares - 1);
+    size_t g = shareStart[s - 1];
+    while (g < groups && bounds[g] < size_t(double(n) * part))
+      ++g;
+    shareStart[s] = g;
+  }
+  shareStart[shares] = groups;
+  const auto sortShare = [&](int share, const std::function<void(size_t end)> &handedOut) {
+    const size_t from = shareStart[share], to = shareStart[share + 1];
     size_t largest = 0;
     for (size_t g = from; g < to; ++g)
       largest = std::max<size_t>(largest, bounds[g + 1] - bounds[g]);
     UnsetLargeVector<quint64> more;
-    quint64 *spare = parts[half].rows;
-    if (parts[half].size < largest) {
+    quint64 *spare = share < partCount ? parts[share].rows : nullptr;
+    if (share >= partCount || parts[share].size < largest) {
       more.resize(largest);
       spare = more.data();
     }
@@ -178,7 +206,7 @@ UnsetLargeVector<quint64> listOrder(const Part (&parts)[2], const CompareNames &
         *row = rows.number(*row);
       if (bounds[g + 1] - stretch >= 4096 || g + 1 == to) {
         if (handOut && bounds[g + 1] > stretch)
-          handOut(half, sorted.data() + stretch, sorted.data() + bounds[g + 1]);
+          handOut(share, sorted.data() + stretch, sorted.data() + bounds[g + 1]);
         stretch = bounds[g + 1];
         if (handedOut)
           handedOut(stretch);
@@ -190,61 +218,70 @@ UnsetLargeVector<quint64> listOrder(const Part (&parts)[2], const CompareNames &
       takeOn(sorted.data() + from, sorted.data() + to);
   };
 
-  // The second half's rows handed out so far end at `ready`; Failed once its thread has failed.
+  // Each other share's rows handed out so far end at its `ready`; Failed once its thread has
+  // failed.
   constexpr size_t Failed = ~size_t(0);
-  std::atomic<size_t> ready{bounds[middle]};
-  std::exception_ptr secondFailed;
-  std::thread sorter;
-  if (atOnce) {
-    try {
-      sorter = std::thread([&] {
+  std::atomic<size_t> ready[MostListParts];
+  std::exception_ptr failed[MostListParts];
+  std::thread sorters[MostListParts];
+  int started = 1;
+  for (int s = 1; s < shares; ++s)
+    ready[s].store(bounds[shareStart[s]]);
+  const auto joinAll = [&] {
+    for (int s = 1; s < started; ++s)
+      sorters[s].join();
+  };
+  try {
+    for (; atOnce && started < shares; ++started) {
+      const int s = started;
+      sorters[s] = std::thread([&, s] {
         try {
-          sortShare(1, [&](size_t end) {
-            ready.store(end, std::memory_order_release);
-            ready.notify_one();
+          sortShare(s, [&](size_t end) {
+            ready[s].store(end, std::memory_order_release);
+            ready[s].notify_one();
           });
         } catch (...) {
-          secondFailed = std::current_exception();
-          ready.store(Failed, std::memory_order_release);
-          ready.notify_one();
+          failed[s] = std::current_exception();
+          ready[s].store(Failed, std::memory_order_release);
+          ready[s].notify_one();
         }
       });
-    } catch (const std::system_error &) {
-      // No second thread: both halves here.
     }
+  } catch (const std::system_error &) {
+    // No more threads: the shares left are sorted here, in turn.
   }
   try {
     sortShare(0, {});
-  } catch (...) {
-    if (sorter.joinable())
-      sorter.join();
-    throw;
-  }
-  if (!sorter.joinable()) {
-    sortShare(1, {});
-    takeOnFrom(bounds[middle], n);
-    return sorted;
-  }
-  // The second half taken on as it comes, while it is sorted.
-  try {
-    for (size_t taken = bounds[middle]; taken < n;) {
-      const size_t now = ready.load(std::memory_order_acquire);
-      if (now == Failed)
-        break;
-      if (now == taken) {
-        ready.wait(taken, std::memory_order_acquire);
+    // The other shares taken on in order, each as it comes while it is sorted.
+    for (int s = 1; s < shares; ++s) {
+      const size_t end = bounds[shareStart[s + 1]];
+      if (s >= started) {
+        sortShare(s, {});
+        takeOnFrom(bounds[shareStart[s]], end);
         continue;
       }
-      takeOnFrom(taken, now);
-      taken = now;
+      for (size_t taken = bounds[shareStart[s]]; taken < end;) {
+        const size_t now = ready[s].load(std::memory_order_acquire);
+        if (now == Failed)
+          break;
+        if (now == taken) {
+          ready[s].wait(taken, std::memory_order_acquire);
+          continue;
+        }
+        takeOnFrom(taken, now);
+        taken = now;
+      }
+      if (failed[s])
+        break;
     }
   } catch (...) {
-    sorter.join();
+    joinAll();
     throw;
   }
-  sorter.join();
-  if (secondFailed)
-    std::rethrow_exception(secondFailed);
+  joinAll();
+  for (int s = 1; s < started; ++s)
+    if (failed[s])
+      std::rethrow_exception(failed[s]);
   return sorted;
 }
 
@@ -253,12 +290,26 @@ UnsetLargeVector<quint64> listOrder(const Part (&parts)[2], const CompareNames &
 UnsetLargeVector<quint64> ListOrder(LargeVector<quint64> first, LargeVector<quint64> second, const CompareNames &compare,
                                     const HandOut &handOut, const TakeOn &takeOn, double firstShare)
 {
-  return listOrder({{first.data(), first.size()}, {second.data(), second.size()}}, compare, handOut, takeOn,
-                   firstShare);
+  const Part parts[2] = {{first.data(), first.size()}, {second.data(), second.size()}};
+  return listOrder(parts, 2, 2, compare, handOut, takeOn, firstShare);
+}
+
+UnsetLargeVector<quint64> ListOrder(LargeVector<quint64> *heads, int partCount, int shares, const CompareNames &compare,
+                                    const HandOut &handOut, const TakeOn &takeOn, double firstShare)
+{
+  Q_ASSERT(partCount >= 1 && partCount <= MostListParts);
+  Part parts[MostListParts] = {};
+  for (int p = 0; p < partCount; ++p)
+    parts[p] = {heads[p].data(), heads[p].size()};
+  UnsetLargeVector<quint64> sorted = listOrder(parts, partCount, shares, compare, handOut, takeOn, firstShare);
+  for (int p = 0; p < partCount; ++p)
+    heads[p] = LargeVector<quint64>();
+  return sorted;
 }
 
 UnsetLargeVector<quint64> ListOrder(LargeVector<quint64> heads, const CompareNames &compare)
 {
   const size_t split = heads.size() >= size_t(TwoPartsMinimumItems) ? heads.size() / 2 : heads.size();
-  return listOrder({{heads.data(), split}, {heads.data() + split, heads.size() - split}}, compare, {}, {}, 0.5);
+  const Part parts[2] = {{heads.data(), split}, {heads.data() + split, heads.size() - split}};
+  return listOrder(parts, 2, 2, compare, {}, {}, 0.5);
 }

@@ -1,6 +1,6 @@
-// The parts of kwillo-cli that need no process of their own: the list as the command writes it,
-// its file read in two parts and its list in two halves, the file names an export chooses, and
-// its UTF-8.
+// The parts of kwillo-cli that need no process of their own: list, show and find as the commands
+// write them, their file read in one part and in several at once, the file names an export
+// chooses, and its UTF-8.
 #include "browse.h"
 #include "cp1250.h"
 #include "entryrecord.h"
@@ -50,6 +50,7 @@ private slots:
   void initTestCase();
   void cleanup();
   void listWritesTheNameListsOrder();
+  void showAndFindAlikeInAnyNumberOfParts();
   void safeFileStem_data();
   void safeFileStem();
   void shellWords_data();
@@ -63,7 +64,7 @@ private:
 
 void TestCliParts::initTestCase()
 {
-  // Every file, however small, in two parts; every list in two halves.
+  // Every file, however small, in as many parts as the machine (or the test) wants.
   TwoPartsMinimumBytes = 1;
   TwoPartsMinimumItems = 2;
   bestUtf8Writing = Cp1250Utf8Writing;
@@ -72,11 +73,12 @@ void TestCliParts::initTestCase()
 void TestCliParts::cleanup()
 {
   Cp1250Utf8Writing = bestUtf8Writing;
+  PartsWanted = 0;
 }
 
 void TestCliParts::listWritesTheNameListsOrder()
 {
-  // The whole command, its file read in two parts and its list written in two halves at once.
+  // The whole command, its file read in parts and its list written in shares at once.
   QTemporaryDir dir;
   const QString path = dir.filePath(QStringLiteral("Vorlyx.DAT"));
   QList<QByteArray> names = similarNames(5000);
@@ -96,8 +98,55 @@ void TestCliParts::listWritesTheNameListsOrder()
     if (LowerCp1250(names[item]).startsWith(LowerCp1250(prefix)))
       begun += line;
   }
-  QCOMPARE(standardOutputOf([&] { QCOMPARE(ListNames(path, nullptr), Done); }), all);
-  QCOMPARE(standardOutputOf([&] { QCOMPARE(ListNames(path, &prefix), Done); }), begun);
+  for (const int parts : {1, 2, 3, 8}) {
+    PartsWanted = parts;
+    QCOMPARE(standardOutputOf([&] { QCOMPARE(ListNames(path, nullptr), Done); }), all);
+    QCOMPARE(standardOutputOf([&] { QCOMPARE(ListNames(path, &prefix), Done); }), begun);
+  }
+}
+
+void TestCliParts::showAndFindAlikeInAnyNumberOfParts()
+{
+  // One name twice (the first in the file is shown), texts found in every part, and a NUL two
+  // thirds in: nothing after it is shown or found, whichever part it falls in.
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("Vorlyx.DAT"));
+  const QList<QByteArray> names = similarNames(3000);
+  QByteArray bytes, cut;
+  for (qsizetype i = 0; i < names.size(); ++i) {
+    if (i == 2000)
+      cut = bytes + '\0';
+    bytes += names[i] + char(EntryMark) + "linia " + QByteArray::number(i % 97) + char(EntryMark) + "\r\n";
+  }
+  bytes += names[10] + char(EntryMark) + "druga" + char(EntryMark) + "\n";
+  cut += bytes.mid(cut.size() - 1);
+  for (const QByteArray &file : {bytes, cut}) {
+    writeBytes(path, file);
+    const Exit whole = file == cut ? Refused : Done;
+    QByteArray shown[2], found[2], foundEvery[2];
+    for (const int parts : {1, 2, 3, 8}) {
+      PartsWanted = parts;
+      const int i = parts == 1 ? 0 : 1;
+      shown[i] = standardOutputOf([&] {
+        // Found before the NUL, and so before anything is read of it.
+        QCOMPARE(PrintEntry(path, names[10]), Done);
+        QCOMPARE(PrintEntry(path, names.last()), whole);
+      });
+      found[i] = standardOutputOf([&] { QCOMPARE(FindText(path, "LINIA 5"), whole); });
+      foundEvery[i] = standardOutputOf([&] { QCOMPARE(FindText(path, "5 linia", {false, true}), whole); });
+      if (parts == 1)
+        continue;
+      const QString where = QStringLiteral("%1 parts%2").arg(parts).arg(file == cut ? ", a NUL" : "");
+      QVERIFY2(shown[1] == shown[0], qPrintable(where));
+      QVERIFY2(found[1] == found[0], qPrintable(where));
+      QVERIFY2(foundEvery[1] == foundEvery[0], qPrintable(where));
+    }
+    QVERIFY(shown[0].startsWith("linia 10\n"));
+    QCOMPARE(shown[0].contains("linia " + QByteArray::number((names.size() - 1) % 97) + '\n'), file != cut);
+    QVERIFY(found[0].count('\n') > 100);
+    // 2042 holds "linia 5": after the NUL.
+    QCOMPARE(found[0].contains('\n' + Cp1250ToUnicode(names[2042]).toUtf8() + "\n\tlinia 5\n"), file != cut);
+  }
 }
 
 void TestCliParts::safeFileStem_data()

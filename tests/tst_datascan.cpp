@@ -1,4 +1,4 @@
-// The data file's one reader: its lines and its NUL rule, in one part and in two, in pieces of
+// The data file's one reader: its lines and its NUL rule, in one part and in several, in pieces of
 // every size, with each way of finding line ends this processor runs against the plain one; and
 // the list's one sort, against the order as it is defined.
 #include "cp1250.h"
@@ -42,18 +42,20 @@ Read plainRead(const QByteArray &bytes)
   return read;
 }
 
-Read scanned(const QString &path, bool twoParts)
+// The file read in up to `partCount` parts at once; with `stopIn`, that part stops after its
+// first line, and so ends it and every part after it.
+Read scanned(const QString &path, int partCount, int stopIn = -1)
 {
-  Lines parts[2];
-  const DataScan result = ScanDataFile(path, twoParts, [&](int part, const char *begin, const char *end) {
+  Lines parts[MostScanParts];
+  const DataScan result = ScanDataFile(path, partCount, [&](int part, const char *begin, const char *end) {
     return ForEachDataLine(begin, end, [&](const char *start, const char *stop) {
       parts[part].append(QByteArray(start, stop - start));
-      return true;
+      return part != stopIn;
     });
   });
-  Read read{parts[0], result.status};
-  if (result.secondPartCounts)
-    read.lines += parts[1];
+  Read read{{}, result.status};
+  for (int part = 0; part < result.countingParts; ++part)
+    read.lines += parts[part];
   return read;
 }
 
@@ -106,7 +108,7 @@ void TestDataScan::addLineEndSearchRows(const char *name, const More &...more)
 
 void TestDataScan::initTestCase()
 {
-  // Every file, however small, in two parts; every list in two halves.
+  // Every file, however small, in as many parts as asked; every list in parts.
   TwoPartsMinimumBytes = 1;
   TwoPartsMinimumItems = 2;
   bestLineEndSearch = DataLineEndSearch;
@@ -138,8 +140,8 @@ void TestDataScan::everySmallFileReadsByThePlainRule()
       const Read expected = plainRead(bytes);
       for (const LineEndSearch search : {LineEndSearch::Memchr, bestLineEndSearch}) {
         DataLineEndSearch = search;
-        for (const bool twoParts : {false, true})
-          QVERIFY2(scanned(path, twoParts) == expected, bytes.toPercentEncoding().constData());
+        for (const int parts : {1, 2, 3, MostScanParts})
+          QVERIFY2(scanned(path, parts) == expected, bytes.toPercentEncoding().constData());
         for (const qsizetype piece : {1, 2, 1 << 20}) {
           ReadPieceBytes = piece;
           QVERIFY2(readWhole(path) == expected, bytes.toPercentEncoding().constData());
@@ -243,11 +245,18 @@ void TestDataScan::largeFilesReadByThePlainRule()
   writeBytes(path, bytes);
   const Read expected = plainRead(bytes);
   DataLineEndSearch = LineEndSearch(search);
-  for (const bool twoParts : {false, true}) {
-    const Read got = scanned(path, twoParts);
+  for (const int parts : {1, 2, 3, MostScanParts}) {
+    const Read got = scanned(path, parts);
     QCOMPARE(got.lines.size(), expected.lines.size());
     QVERIFY(got.lines == expected.lines);
     QCOMPARE(got.status, expected.status);
+    // A part that stops leaves the lines of those before it whole, and its own up to the stop:
+    // what comes after belongs to nobody (as kwillo-cli show stops where it finds the entry).
+    for (int stopIn = 0; stopIn < parts; ++stopIn) {
+      const Read stopped = scanned(path, parts, stopIn);
+      QVERIFY(stopped.lines.size() <= expected.lines.size());
+      QVERIFY(stopped.lines == expected.lines.first(stopped.lines.size()));
+    }
   }
   // Pieces whose edges fall inside lines and line ends.
   for (const qsizetype piece : {qsizetype(4093), qsizetype(1) << 20}) {
@@ -268,41 +277,55 @@ void TestDataScan::listOrderIsTheCollationsOrder()
   std::stable_sort(expected.begin(), expected.end(),
                    [&](quint64 a, quint64 b) { return CollationCompare(names[qsizetype(a)], names[qsizetype(b)]) < 0; });
 
-  // The file in one part, or in two sorted at once (as a large file is).
+  // The file in one part, or in several sorted at once (as a large file is), by the two parts'
+  // call or by that of any number of parts and shares.
   const QScopeGuard restore([least = TwoPartsMinimumItems] { TwoPartsMinimumItems = least; });
   TwoPartsMinimumItems = 2;
   // Each stretch handed out as soon as it is sorted, on the thread that sorted it: the first
-  // share's in order, then the rest's, together the list; the rest's taken on by the calling
-  // thread too, in order, as the second thread left them.
+  // share's in order, then each other share's, together the list; the other shares' taken on by
+  // the calling thread too, in order, as their threads left them.
   constexpr quint64 Marked = quint64(1) << 62;
-  for (const qsizetype split : {names.size(), names.size() / 3}) {
+  struct Way {
+    int parts, shares;
+    bool allInFirst;  // the other parts empty
+    bool twoPartsCall;
+  };
+  const Way ways[] = {{2, 2, true, true}, {2, 2, false, true}, {1, 3, true, false}, {3, 2, false, false},
+                      {3, 3, false, false}, {MostListParts, MostListParts, false, false},
+                      {MostListParts, 3, true, false}, {2, MostListParts, false, false}};
+  for (const Way &way : ways) {
     for (const double firstShare : {0.5, 0.375, 0.0, 1.0}) {
-      LargeVector<quint64> heads[2];
+      LargeVector<quint64> heads[MostListParts];
       for (qsizetype i = 0; i < names.size(); ++i)
-        heads[i < split ? 0 : 1].push_back(CollationHead(names[i]));
-      QList<quint64> handedOut[2], takenOn;
+        heads[way.allInFirst ? 0 : i * way.parts / names.size()].push_back(CollationHead(names[i]));
+      QList<quint64> handedOut[MostListParts], takenOn;
       QMutex handing;
       const Qt::HANDLE caller = QThread::currentThreadId();
       bool wrongThread = false, unmarked = false;
-      UnsetLargeVector<quint64> order = ListOrder(
-          std::move(heads[0]), std::move(heads[1]),
-          [&](quint32 a, quint32 b) { return CollationCompare(names[a], names[b]); },
-          [&](int half, quint64 *begin, quint64 *end) {
-            const QMutexLocker lock(&handing);
-            handedOut[half].append(QList<quint64>(begin, end));
-            if (half == 1)
-              std::for_each(begin, end, [](quint64 &row) { row |= Marked; });
-          },
-          [&](quint64 *begin, quint64 *end) {
-            wrongThread = wrongThread || QThread::currentThreadId() != caller;
-            for (const quint64 *row = begin; row != end; ++row) {
-              unmarked = unmarked || !(*row & Marked);
-              takenOn.append(*row & ~Marked);
-            }
-          },
-          firstShare);
+      const CompareNames compare = [&](quint32 a, quint32 b) { return CollationCompare(names[a], names[b]); };
+      const HandOut handOut = [&](int share, quint64 *begin, quint64 *end) {
+        const QMutexLocker lock(&handing);
+        handedOut[share].append(QList<quint64>(begin, end));
+        if (share > 0)
+          std::for_each(begin, end, [](quint64 &row) { row |= Marked; });
+      };
+      const TakeOn takeOn = [&](quint64 *begin, quint64 *end) {
+        wrongThread = wrongThread || QThread::currentThreadId() != caller;
+        for (const quint64 *row = begin; row != end; ++row) {
+          unmarked = unmarked || !(*row & Marked);
+          takenOn.append(*row & ~Marked);
+        }
+      };
+      UnsetLargeVector<quint64> order =
+          way.twoPartsCall
+              ? ListOrder(std::move(heads[0]), std::move(heads[1]), compare, handOut, takeOn, firstShare)
+              : ListOrder(heads, way.parts, way.shares, compare, handOut, takeOn, firstShare);
       std::for_each(order.begin(), order.end(), [](quint64 &row) { row &= ~Marked; });
-      const QString where = QStringLiteral("split at %1, first share %2").arg(split).arg(firstShare);
+      const QString where = QStringLiteral("%1 parts%2, %3 shares, first share %4")
+                                .arg(way.parts)
+                                .arg(way.allInFirst ? QStringLiteral(" (all in the first)") : QString())
+                                .arg(way.shares)
+                                .arg(firstShare);
       QCOMPARE(order.size(), size_t(expected.size()));
       for (size_t i = 0; i < order.size(); ++i)
         QVERIFY2(order[i] == expected[qsizetype(i)], qPrintable(QStringLiteral("%1, row %2: %3 where the list has %4")
@@ -310,8 +333,14 @@ void TestDataScan::listOrderIsTheCollationsOrder()
                                                             .arg(i)
                                                             .arg(Cp1250ToUnicode(names[order[i]]),
                                                                  Cp1250ToUnicode(names[qsizetype(expected[qsizetype(i)])]))));
-      QVERIFY2(handedOut[0] + handedOut[1] == QList<quint64>(order.begin(), order.end()), qPrintable(where));
-      QVERIFY2(takenOn == handedOut[1], qPrintable(where));
+      QList<quint64> all, others;
+      for (int share = 0; share < MostListParts; ++share) {
+        all += handedOut[share];
+        if (share > 0)
+          others += handedOut[share];
+      }
+      QVERIFY2(all == QList<quint64>(order.begin(), order.end()), qPrintable(where));
+      QVERIFY2(takenOn == others, qPrintable(where));
       QVERIFY2(!wrongThread && !unmarked, qPrintable(where));
     }
   }
