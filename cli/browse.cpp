@@ -68,6 +68,33 @@ const char *lastOf(const char *begin, const char *before, char c)
 }
 
 
+// The first CR or LF in [from, end), or `end`; and the place after the last one in [begin, at),
+// or `begin`. Both look in windows that grow, so that in a file of one kind of line end the
+// other kind is never looked for far beyond the line.
+const char *lineEndFrom(const char *from, const char *end)
+{
+  for (size_t window = 512; from < end; window *= 2) {
+    const char *to = size_t(end - from) > window ? from + window : end;
+    const char *stop = FirstOf(from, FirstOf(from, to, '\n'), '\r');
+    if (stop != to)
+      return stop;
+    from = to;
+  }
+  return end;
+}
+
+const char *lineStartBefore(const char *begin, const char *at)
+{
+  for (size_t window = 512; at > begin; window *= 2) {
+    const char *from = size_t(at - begin) > window ? at - window : begin;
+    const char *start = lastOf(lastOf(from, at, '\n'), at, '\r');
+    if (start != from)
+      return start;
+    at = from;
+  }
+  return begin;
+}
+
 // The names that differ from `name` only in letter case or Polish marks, in the list's order:
 // what the user may have meant.
 void tellNamesLike(const QString &path, const QByteArray &name)
@@ -315,12 +342,20 @@ Exit FindText(const QString &path, const QByteArray &text, FindRules rules)
     // The record of each place found: from the line end before it (the block begins at a line's
     // start) to the line end after it.
     for (const char *at = begin; (at = search.find(at, end)) != end;) {
-      const char *start = std::max(lastOf(begin, at, '\n'), lastOf(begin, at, '\r'));
-      const char *stop = std::min(FirstOf(at, end, '\n'), FirstOf(at, end, '\r'));
+      const char *start = lineStartBefore(begin, at);
+      const char *stop = lineEndFrom(at, end);
       showMatches(part, QByteArrayView(start, stop - start));
       at = stop;
     }
     return true;
+  }, [&](qint64 size) {
+    // Reserved only, as list's: grown by copying, they would touch their memory twice over.
+    const size_t rows = WholeHugePages(size_t(size / 64) * sizeof(quint64)) / sizeof(quint64);
+    for (int i = 0; i < partCount; ++i) {
+      heads[i].reserve(rows);
+      places[i].reserve(rows);
+      found[i].reserve(qsizetype(WholeHugePages(size_t(size / 8))));
+    }
   });
   const Exit problem = TellScanProblem(scan, path, false);
   for (int i = scan.countingParts; i < partCount; ++i) {

@@ -107,22 +107,28 @@ void TestCliParts::listWritesTheNameListsOrder()
 
 void TestCliParts::showAndFindAlikeInAnyNumberOfParts()
 {
-  // One name twice (the first in the file is shown), texts found in every part, and a NUL two
-  // thirds in: nothing after it is shown or found, whichever part it falls in.
+  // One name twice (the first in the file is shown), texts found in every part, each kind of
+  // line end, and a NUL two thirds in: nothing after it is shown or found, whichever part it
+  // falls in.
   QTemporaryDir dir;
   const QString path = dir.filePath(QStringLiteral("Vorlyx.DAT"));
   const QList<QByteArray> names = similarNames(3000);
-  QByteArray bytes, cut;
-  for (qsizetype i = 0; i < names.size(); ++i) {
-    if (i == 2000)
-      cut = bytes + '\0';
-    bytes += names[i] + char(EntryMark) + "linia " + QByteArray::number(i % 97) + char(EntryMark) + "\r\n";
-  }
-  bytes += names[10] + char(EntryMark) + "druga" + char(EntryMark) + "\n";
-  cut += bytes.mid(cut.size() - 1);
-  for (const QByteArray &file : {bytes, cut}) {
-    writeBytes(path, file);
-    const Exit whole = file == cut ? Refused : Done;
+  const auto file = [&](const char *lineEnd, bool cut) {
+    QByteArray bytes;
+    for (qsizetype i = 0; i < names.size(); ++i) {
+      if (cut && i == 2000)
+        bytes += '\0';
+      bytes += names[i] + char(EntryMark) + "linia " + QByteArray::number(i % 97) + char(EntryMark) + lineEnd;
+    }
+    return bytes + names[10] + char(EntryMark) + "druga" + char(EntryMark) + "\n";
+  };
+  const std::pair<const char *, QByteArray> files[] = {
+      {"CR LF", file("\r\n", false)}, {"LF", file("\n", false)}, {"CR", file("\r", false)}, {"a NUL", file("\r\n", true)}};
+  QByteArray wholeShown, wholeFound;
+  for (const auto &[kind, bytes] : files) {
+    writeBytes(path, bytes);
+    const bool cut = bytes.contains('\0');
+    const Exit whole = cut ? Refused : Done;
     QByteArray shown[2], found[2], foundEvery[2];
     for (const int parts : {1, 2, 3, 8}) {
       PartsWanted = parts;
@@ -136,16 +142,23 @@ void TestCliParts::showAndFindAlikeInAnyNumberOfParts()
       foundEvery[i] = standardOutputOf([&] { QCOMPARE(FindText(path, "5 linia", {false, true}), whole); });
       if (parts == 1)
         continue;
-      const QString where = QStringLiteral("%1 parts%2").arg(parts).arg(file == cut ? ", a NUL" : "");
+      const QString where = QStringLiteral("%1, %2 parts").arg(QLatin1String(kind)).arg(parts);
       QVERIFY2(shown[1] == shown[0], qPrintable(where));
       QVERIFY2(found[1] == found[0], qPrintable(where));
       QVERIFY2(foundEvery[1] == foundEvery[0], qPrintable(where));
     }
     QVERIFY(shown[0].startsWith("linia 10\n"));
-    QCOMPARE(shown[0].contains("linia " + QByteArray::number((names.size() - 1) % 97) + '\n'), file != cut);
+    QCOMPARE(shown[0].contains("linia " + QByteArray::number((names.size() - 1) % 97) + '\n'), !cut);
     QVERIFY(found[0].count('\n') > 100);
     // 2042 holds "linia 5": after the NUL.
-    QCOMPARE(found[0].contains('\n' + Cp1250ToUnicode(names[2042]).toUtf8() + "\n\tlinia 5\n"), file != cut);
+    QCOMPARE(found[0].contains('\n' + Cp1250ToUnicode(names[2042]).toUtf8() + "\n\tlinia 5\n"), !cut);
+    // Whatever the line ends, the same entries.
+    if (wholeShown.isEmpty()) {
+      wholeShown = shown[0];
+      wholeFound = found[0];
+    } else if (!cut) {
+      QVERIFY2(shown[0] == wholeShown && found[0] == wholeFound, kind);
+    }
   }
 }
 
