@@ -9,7 +9,7 @@ run: build
 test: build build-asan build-tsan
 	cd build && ctest --output-on-failure -j$(JOBS)
 	cd build-asan && ctest --output-on-failure -j$(JOBS)
-	cd build-tsan && ctest --output-on-failure -L audio -j$(JOBS)
+	cd build-tsan && ctest --output-on-failure -L "audio|threads" -j$(JOBS)
 	$(MAKE) fuzz-short
 
 deps:
@@ -40,13 +40,14 @@ fuzz-short: build-fuzz
 package: build
 	cd build && cpack -G DEB
 
-# Fourth tree with ThreadSanitizer: only the audio library and its tests (ctest label "audio").
+# Fourth tree with ThreadSanitizer: only the audio library, the store's threads and their tests
+# (ctest labels "audio" and "threads").
 build-tsan: deps
 	cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DKWILLO_TSAN=ON
-	cmake --build build-tsan --target audio_tests -j$(JOBS)
+	cmake --build build-tsan --target audio_tests threads_tests -j$(JOBS)
 
 test-tsan: build-tsan
-	cd build-tsan && ctest --output-on-failure -L audio -j$(JOBS)
+	cd build-tsan && ctest --output-on-failure -L "audio|threads" -j$(JOBS)
 
 bench: build
 	./build/bench/kwillo_bench
