@@ -3,6 +3,8 @@
 // more, most of a large start is fresh memory being handed out and filled, which a second core
 // halves.
 
+#include <QThread>
+
 #include <algorithm>
 #include <exception>
 #include <system_error>
@@ -55,12 +57,13 @@ void InTwoParts(Work work, bool atOnce)
 }
 
 // How many parts of a large file kwillo-cli's commands read and sort at once: one a processor
-// thread, at most 8 (beyond that the memory's bandwidth, not the processor, sets the pace).
-// Tests set a number of their own; 0 takes the processor's.
+// thread this process may run on (taskset and the like counted), at most 8 (beyond that the
+// memory's bandwidth, not the processor, sets the pace). Tests set a number of their own; 0
+// takes the processor's.
 inline int PartsWanted = 0;
 inline int PartsAtOnce()
 {
-  return std::clamp(PartsWanted > 0 ? PartsWanted : int(std::thread::hardware_concurrency()), 1, 8);
+  return std::clamp(PartsWanted > 0 ? PartsWanted : QThread::idealThreadCount(), 1, 8);
 }
 
 // Calls work(0) to work(count - 1) and returns once all have ended: work(0) here, each other on a
