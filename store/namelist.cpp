@@ -158,10 +158,12 @@ int NameList::findPrefix(QByteArrayView lowerPrefix) const
   const auto matches = [&](size_t row) {
     if ((heads[row] & mask) != want)
       return false;
-    // The name's first characters, as many as the prefix has, past those the head compared.
-    const QByteArrayView rest = CopyChars(nameView(int(row)), headBytes + 1, n);
-    if (rest.size() < n - headBytes)
+    // A head past a short name's end holds NULs, which a prefix may hold too: the length first.
+    const QByteArrayView name = nameView(int(row));
+    if (name.size() < n)
       return false;
+    // The name's characters past those the head compared, as far as the prefix goes.
+    const QByteArrayView rest = CopyChars(name, headBytes + 1, n);
     for (qsizetype i = 0; i < rest.size(); ++i)
       if (LowerCp1250(rest[i]) != lowerPrefix[headBytes + i])
         return false;

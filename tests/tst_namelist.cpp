@@ -262,6 +262,8 @@ void TestNameList::findPrefix_data()
   QTest::newRow("long prefix, none") << longNames << "abcdefghiz" << -1;
   QTest::newRow("eight bytes") << longNames << "abcdefgh" << 0;
   QTest::newRow("name shorter than prefix") << QStringList{"abc", "abcd"} << "abcd" << 1;
+  // The head of a name shorter than eight bytes is filled up with NULs.
+  QTest::newRow("a NUL past a short name's end") << QStringList{"ab", "b"} << QStringLiteral("ab") + QChar(0) << -1;
 }
 
 void TestNameList::findPrefix()
