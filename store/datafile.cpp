@@ -7,10 +7,8 @@
 #include "twoparts.h"
 
 #include <QDateTime>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 
 #include <algorithm>
 #include <bit>
@@ -342,19 +340,4 @@ DataFileContent ReadDataFile(const QString &path, bool withHeads)
     content.status = DataFileContent::Unreadable;
   }
   return content;
-}
-
-void RemoveStaleTemporaryFiles(const QString &path)
-{
-  const QFileInfo data(path);
-  QDir dir = data.absoluteDir();
-  const QRegularExpression pattern(
-      QStringLiteral("^%1\\.[A-Za-z0-9]{6}$").arg(QRegularExpression::escape(data.fileName())));
-  const QStringList names = dir.entryList({data.fileName() + QStringLiteral(".??????")},
-                                          QDir::Files | QDir::Hidden | QDir::NoSymLinks);
-  // A younger one may be another program's save under way (kwillo-cli, or a second window).
-  const QDateTime stale = QDateTime::currentDateTimeUtc().addSecs(-StaleTemporaryFileAge);
-  for (const QString &name : names)
-    if (pattern.match(name).hasMatch() && QFileInfo(dir, name).lastModified().toUTC() < stale)
-      dir.remove(name);
 }

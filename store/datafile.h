@@ -48,8 +48,6 @@ struct DataFileContent {
 // Only "no such file" counts as missing; any other failure to look, open or read is Unreadable.
 DataFileContent ReadDataFile(const QString &path, bool withHeads = false);
 
-// Removes what an interrupted save can leave beside the data file: its own name followed by a
-// dot and six letters or digits, as QSaveFile names its temporary files, unchanged for longer
-// than StaleTemporaryFileAge seconds.
+// How long what an interrupted save left beside the data file is kept (RemoveStaleTemporaryFiles,
+// saveroad.h).
 constexpr qint64 StaleTemporaryFileAge = 60 * 60;
-void RemoveStaleTemporaryFiles(const QString &path);

@@ -1,5 +1,7 @@
 #include "preload.h"
 
+#include "saveroad.h"
+
 #include <QFileInfo>
 
 #include <new>

@@ -6,6 +6,10 @@
 #include "history.h"
 
 #include <QFile>
+#include <QDateTime>
+#include <QScopeGuard>
+#include <QRegularExpression>
+#include <QDir>
 #include <QFileInfo>
 #include <QHash>
 #include <QSaveFile>
@@ -52,6 +56,39 @@ bool anyNameIgnoringCase(const RecordList &records, const QByteArray &name)
 QString LockFilePath(const QString &path)
 {
   return targetOf(path) + QStringLiteral(".lock");
+}
+
+void RemoveStaleTemporaryFiles(const QString &path)
+{
+#ifdef Q_OS_UNIX
+  // Held while the files are looked at, so that no save begins meanwhile; only opened, never
+  // made, as a folder that never saw a save has none.
+  const int lock = ::open(QFile::encodeName(LockFilePath(path)).constData(), O_RDONLY | O_CLOEXEC);
+  const auto release = qScopeGuard([lock] {
+    if (lock >= 0)
+      ::close(lock);
+  });
+  if (lock >= 0) {
+    int taken;
+    do
+      taken = ::flock(lock, LOCK_EX | LOCK_NB);
+    while (taken != 0 && errno == EINTR);
+    if (taken != 0 && errno == EWOULDBLOCK)
+      return;
+  }
+#endif
+  const QFileInfo data(path);
+  QDir dir = data.absoluteDir();
+  const QRegularExpression pattern(
+      QStringLiteral("^%1\\.[A-Za-z0-9]{6}$").arg(QRegularExpression::escape(data.fileName())));
+  const QStringList names = dir.entryList({data.fileName() + QStringLiteral(".??????")},
+                                          QDir::Files | QDir::Hidden | QDir::NoSymLinks);
+  // A younger one may be another program's save under way (kwillo-cli, or a second window)
+  // that takes no lock.
+  const QDateTime stale = QDateTime::currentDateTimeUtc().addSecs(-StaleTemporaryFileAge);
+  for (const QString &name : names)
+    if (pattern.match(name).hasMatch() && QFileInfo(dir, name).lastModified().toUTC() < stale)
+      dir.remove(name);
 }
 
 bool MergeChanges(RecordList &records, const QList<EntryChange> &changes, QByteArray &conflictName)

@@ -77,6 +77,12 @@ bool OpenForWritingElsewhere(const QString &path);
 // The lock file beside the data file (beside its target when it is a symlink): never data.
 QString LockFilePath(const QString &path);
 
+// Removes what an interrupted save can leave beside the data file: its own name followed by a
+// dot and six letters or digits, as QSaveFile names its temporary files, unchanged for longer
+// than StaleTemporaryFileAge seconds. Nothing while another save holds the lock: the file its
+// exchange handed back, the previous data file with that file's age, waits there for the history.
+void RemoveStaleTemporaryFiles(const QString &path);
+
 // Makes the changes on records read from the file; false with the name of the entry changed on
 // both sides.
 bool MergeChanges(RecordList &records, const QList<EntryChange> &changes, QByteArray &conflictName);

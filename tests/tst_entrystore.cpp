@@ -18,7 +18,10 @@
 
 #include <cstdio>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -1317,6 +1320,16 @@ void TestEntryStore::staleTemporaryFilesRemoved()
       QVERIFY(file.setFileTime(old, QFileDevice::FileModificationTime));
   }
   QVERIFY(dir.mkdir("Vorlyx.DAT.folder"));
+  // While another save holds the lock, an old file beside the data file may be the one its
+  // exchange just handed back, on its way into the history: nothing goes.
+  {
+    const int lock = ::open(QFile::encodeName(LockFilePath(k.path)).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    QVERIFY(lock >= 0 && ::flock(lock, LOCK_EX) == 0);
+    RemoveStaleTemporaryFiles(k.path);
+    ::close(lock);
+    for (const QString &name : stale)
+      QVERIFY2(dir.exists(name), qPrintable(name));
+  }
   k.start();
   QCOMPARE(k.listed(), QStringList{"x"});
   for (const QString &name : stale)
