@@ -44,6 +44,8 @@ public:
   bool save(const QByteArray &name, const QList<QByteArray> &lines, bool replace, const QString &source);
   // The body of the first entry of exactly this name; false when there is none.
   bool body(const QByteArray &name, QList<QByteArray> &lines) const;
+  // Every record read, in file order.
+  QList<QByteArray> records() const { return store.Tipsy().toList(); }
   // Whether a stored name equals this one but for letter case.
   bool hasNameIgnoringCase(const QByteArray &name) const { return store.names().hasNameIgnoringCase(name); }
   // The window's Delete of the first entry of exactly this name; false when there is none (told).

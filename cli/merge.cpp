@@ -77,9 +77,8 @@ Exit MergeFile(const QString &dataPath, const QString &copy, MergeChoice choice)
   EntrySession session(dataPath);
   if (!session.open())
     return Refused;
-  QList<QByteArray> ours;
-  if (QFileInfo::exists(dataPath) && !readWhole(dataPath, ours))
-    return Refused;
+  // The records the session read, not a second read another program's save could fall between.
+  const QList<QByteArray> ours = session.records();
   const QHash<QByteArray, QByteArray> our = FirstRecordOfEachName(ours);
   const QHash<QByteArray, QByteArray> their = FirstRecordOfEachName(copied);
   const EntryDifferences d = CompareEntries(ours, copied);

@@ -305,7 +305,10 @@ void PieceWriter::add(QByteArrayView piece)
 {
   if (batch->text.size() + piece.size() > (1 << 20))
     flush();
-  batch->text.append(OutputIsTerminal() ? VisibleControls(piece) : piece.toByteArray());
+  if (OutputIsTerminal())
+    batch->text.append(VisibleControls(piece));
+  else
+    batch->text.append(piece);
 }
 
 void PieceWriter::flush()

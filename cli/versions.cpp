@@ -43,7 +43,7 @@ const KeptVersion *findVersion(const History &history, const QString &id)
 bool findRecord(const QList<QByteArray> &records, const QByteArray &name, QByteArray &record)
 {
   for (const QByteArray &r : records)
-    if (EntryName(r) == name) {
+    if (EntryNameView(r) == name) {
       record = r;
       return true;
     }
@@ -55,7 +55,7 @@ bool findRecord(const QList<QByteArray> &records, const QByteArray &name, QByteA
 bool recordAt(const History &history, const QByteArray &name, const QString &id, QByteArray &record)
 {
   for (const JournalEntry &entry : history.journal)
-    if (entry.version == id && EntryName(entry.record) == name) {
+    if (entry.version == id && EntryNameView(entry.record) == name) {
       record = entry.record;
       return true;
     }
@@ -114,7 +114,7 @@ Exit ListEntryChanges(const QString &dataPath, const QByteArray &name)
   Output out;
   bool any = false;
   for (const JournalEntry &entry : std::as_const(history.journal)) {
-    if (EntryName(entry.record) != name)
+    if (EntryNameView(entry.record) != name)
       continue;
     any = true;
     const QString line = Message::EntryChangeLine(entry.version, timeText(entry.time), entry.removed);
@@ -156,7 +156,7 @@ Exit RestoreEntry(const QString &dataPath, const QByteArray &name, const QString
     // The newest text the entry had before it became what it is now (or was deleted).
     bool found = false;
     for (const JournalEntry &entry : std::as_const(history.journal))
-      if (EntryName(entry.record) == name && (!has || entry.record != now)) {
+      if (EntryNameView(entry.record) == name && (!has || entry.record != now)) {
         earlier = entry.record;
         found = true;
         break;
@@ -205,11 +205,8 @@ Exit RestoreFile(const QString &dataPath, const QString &id)
   const DataFileSave save = SaveDataFile(dataPath, content.records, nullptr, {});
   if (!save.historyNote.isEmpty())
     Tell(save.historyNote);
-  SaveOutcome outcome;
-  outcome.result = save.result;
-  outcome.systemError = save.systemError;
-  if (outcome)
+  if (save.outcome())
     return Done;
-  Tell(Message::SaveRefusal(outcome, dataPath));
+  Tell(Message::SaveRefusal(save.outcome(), dataPath));
   return Refused;
 }

@@ -157,7 +157,7 @@ SaveOutcome EntryStore::writeFile()
     return lastSave;
   }
   DataFileSave save = SaveDataFile(dataFilePath, tipsy, &knownFile, pending);
-  lastSave = {save.result, save.systemError, save.conflictName};
+  lastSave = save.outcome();
   switch (save.result) {
   case DataFileWrite::CannotCreate:
     view->showError(QStringLiteral("Cannot create file %1").arg(dataFilePath));

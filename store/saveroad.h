@@ -51,6 +51,7 @@ struct DataFileSave {
   // After a merge, or a conflict: the file as it now is, for the store to take.
   std::optional<DataFileContent> file;
   QString historyNote;       // what the history had to say, if anything
+  SaveOutcome outcome() const { return {result, systemError, conflictName}; }
 };
 
 // How long a save waits for the lock, and for another program to close the file it writes.
