@@ -45,6 +45,48 @@ bool entriesUsable(const DataScan &scan)
   return scan.status == DataScan::Read || scan.status == DataScan::Missing || scan.status == DataScan::CutAtNul;
 }
 
+// Rows for a file of this size, reserved only: memory never touched costs nothing, and a list
+// grown by copying would touch its memory twice over; in whole huge pages.
+size_t rowsFor(qint64 size)
+{
+  return WholeHugePages(size_t(size / 64) * sizeof(quint64)) / sizeof(quint64);
+}
+
+// Entries numbered in file order, one part after the other. The list's order goes from one part
+// to another at random, so the part of a number is found without a branch.
+class PartNumbers {
+public:
+  template <typename Sizes>
+  PartNumbers(int count, Sizes sizeOf) : count(count)
+  {
+    for (int i = 0; i < count; ++i)
+      first[i + 1] = first[i] + quint64(sizeOf(i));
+  }
+  size_t part(quint64 n) const
+  {
+    size_t part = 0;
+    for (int i = 1; i < count; ++i)
+      part += n >= first[i];
+    return part;
+  }
+  size_t index(quint64 n, size_t part) const { return size_t(n - first[part]); }
+  // Whether more than the first part has any.
+  bool several() const { return first[count] > first[1]; }
+
+private:
+  int count;
+  quint64 first[MostScanParts + 1] = {0};
+};
+
+// The list's order of two names kept in UTF-8: only names whose heads agree are compared whole,
+// and they are few, so they are taken back to Windows-1250 then.
+int compareUtf8Names(QByteArrayView a, QByteArrayView b)
+{
+  QVarLengthArray<char, 256> x(a.size()), y(b.size());
+  return CollationCompare(QByteArrayView(x.data(), WriteCp1250(x.data(), a) - x.data()),
+                          QByteArrayView(y.data(), WriteCp1250(y.data(), b) - y.data()));
+}
+
 inline void prefetch(const void *p)
 {
 #if defined(__GNUC__)
@@ -142,12 +184,10 @@ Exit ListNames(const QString &path, const QByteArray *prefix)
   };
   const int partCount = PartsAtOnce();
   Part parts[MostScanParts];
-  // Memory only reserved, and never touched, costs nothing; in whole huge pages.
   const auto opened = [&](qint64 size) {
-    const size_t rows = WholeHugePages(size_t(size / 64) * sizeof(quint64)) / sizeof(quint64);
     for (int i = 0; i < partCount; ++i) {
-      parts[i].heads.reserve(rows);
-      parts[i].lines.reserve(rows);
+      parts[i].heads.reserve(rowsFor(size));
+      parts[i].lines.reserve(rowsFor(size));
       parts[i].utf8.reserve(qsizetype(WholeHugePages(size_t(size / 8))));
     }
   };
@@ -179,30 +219,14 @@ Exit ListNames(const QString &path, const QByteArray *prefix)
     return Refused;
   }
 
-  // The names numbered in file order, one part after the other. The list's order goes from one
-  // part to another at random, so the part of a name is found without a branch.
-  quint64 firstOf[MostScanParts + 1] = {0};
-  for (int i = 0; i < partCount; ++i)
-    firstOf[i + 1] = firstOf[i] + parts[i].lines.size();
-  const auto partOf = [&](quint64 n) {
-    size_t part = 0;
-    for (int i = 1; i < partCount; ++i)
-      part += n >= firstOf[i];
-    return part;
-  };
+  const PartNumbers numbers(partCount, [&](int i) { return parts[i].lines.size(); });
   const auto line = [&](quint64 n) {
-    const size_t part = partOf(n);
+    const size_t part = numbers.part(n);
     const Part &p = parts[part];
-    const size_t i = size_t(n - firstOf[part]);
+    const size_t i = numbers.index(n, part);
     const quint32 at = p.lines[i];
     const qsizetype end = i + 1 < p.lines.size() ? qsizetype(p.lines[i + 1]) : p.utf8.size();
     return QByteArrayView(p.utf8.view().data() + at, end - at);
-  };
-  // Only names whose heads agree are compared whole, and they are few: taken back from UTF-8.
-  const auto name = [&](quint64 n, QVarLengthArray<char, 256> &bytes) {
-    const QByteArrayView utf8 = line(n).chopped(1);
-    bytes.resize(utf8.size());
-    return QByteArrayView(bytes.data(), WriteCp1250(bytes.data(), utf8) - bytes.data());
   };
   // The lines go out as the list is sorted: the calling thread writes its stretches of the list
   // at once and then the others as they come, whose places the other threads find (each in its
@@ -223,8 +247,8 @@ Exit ListNames(const QString &path, const QByteArray *prefix)
     for (quint64 *row = begin; row != end; ++row) {
       if (end - row > 16) {
         const quint64 n = row[16];
-        const size_t part = partOf(n);
-        prefetch(&parts[part].lines[size_t(n - firstOf[part])]);
+        const size_t part = numbers.part(n);
+        prefetch(&parts[part].lines[numbers.index(n, part)]);
       }
       use(row, line(*row));
     }
@@ -232,18 +256,16 @@ Exit ListNames(const QString &path, const QByteArray *prefix)
   LargeVector<quint64> heads[MostScanParts];
   for (int i = 0; i < partCount; ++i)
     heads[i] = std::move(parts[i].heads);
+  // Sorted in shares at once only where the file was read in parts.
   const UnsetLargeVector<quint64> order = ListOrder(
-      heads, partCount, partCount,
-      [&](quint32 a, quint32 b) {
-        QVarLengthArray<char, 256> x, y;
-        return CollationCompare(name(a, x), name(b, y));
-      },
+      heads, partCount, numbers.several() ? partCount : 1,
+      [&](quint32 a, quint32 b) { return compareUtf8Names(line(a).chopped(1), line(b).chopped(1)); },
       [&](int share, quint64 *begin, quint64 *end) {
         if (share == 0)
           forEachLine(begin, end, [&](quint64 *, QByteArrayView text) { out.add(text); });
         else if (packable)
           forEachLine(begin, end, [&](quint64 *row, QByteArrayView text) {
-            const size_t part = partOf(*row);
+            const size_t part = numbers.part(*row);
             *row = quint64(part) << 61 | quint64(text.data() - texts[part]) << 29 | quint64(text.size());
           });
       },
@@ -349,11 +371,9 @@ Exit FindText(const QString &path, const QByteArray &text, FindRules rules)
     }
     return true;
   }, [&](qint64 size) {
-    // Reserved only, as list's: grown by copying, they would touch their memory twice over.
-    const size_t rows = WholeHugePages(size_t(size / 64) * sizeof(quint64)) / sizeof(quint64);
     for (int i = 0; i < partCount; ++i) {
-      heads[i].reserve(rows);
-      places[i].reserve(rows);
+      heads[i].reserve(rowsFor(size));
+      places[i].reserve(rowsFor(size));
       found[i].reserve(qsizetype(WholeHugePages(size_t(size / 8))));
     }
   });
@@ -362,32 +382,19 @@ Exit FindText(const QString &path, const QByteArray &text, FindRules rules)
     heads[i].clear();
     places[i].clear();
   }
-  // The entries numbered in file order, one part after the other.
-  quint64 firstOf[MostScanParts + 1] = {0};
-  for (int i = 0; i < partCount; ++i)
-    firstOf[i + 1] = firstOf[i] + places[i].size();
+  const PartNumbers numbers(partCount, [&](int i) { return places[i].size(); });
   const auto piece = [&](quint64 n, bool nameOnly) {
-    size_t part = 0;
-    for (int i = 1; i < partCount; ++i)
-      part += n >= firstOf[i];
-    const size_t at = size_t(n - firstOf[part]);
+    const size_t part = numbers.part(n);
+    const size_t at = numbers.index(n, part);
     const Place &p = places[part][at];
     const qsizetype end = nameOnly ? qsizetype(p.nameEnd) - 1
                           : at + 1 < places[part].size() ? qsizetype(places[part][at + 1].begin)
                                                          : found[part].size();
     return QByteArrayView(found[part].view().data() + p.begin, end - qsizetype(p.begin));
   };
-  // Only names whose heads agree are compared whole: taken back from UTF-8.
-  const auto name = [&](quint64 n, QVarLengthArray<char, 256> &bytes) {
-    const QByteArrayView utf8 = piece(n, true);
-    bytes.resize(utf8.size());
-    return QByteArrayView(bytes.data(), WriteCp1250(bytes.data(), utf8) - bytes.data());
-  };
   const UnsetLargeVector<quint64> order =
-      ListOrder(heads, partCount, partCount, [&](quint32 a, quint32 b) {
-        QVarLengthArray<char, 256> x, y;
-        return CollationCompare(name(a, x), name(b, y));
-      });
+      ListOrder(heads, partCount, numbers.several() ? partCount : 1,
+                [&](quint32 a, quint32 b) { return compareUtf8Names(piece(a, true), piece(b, true)); });
   PieceWriter out;
   for (const quint64 n : order)
     out.add(piece(n, false));

@@ -64,8 +64,12 @@ Exit forEachEntryInListOrder(const QString &dataPath, Entry entry)
       return true;
     });
   }, [&](qint64 size) {
+    // Reserved only, never grown by copying.
+    const size_t rows = WholeHugePages(size_t(size / 64) * sizeof(quint64)) / sizeof(quint64);
     records.reserve(WholeHugePages(size_t(size)));
-    starts.reserve(WholeHugePages(size_t(size / 64) * sizeof(qsizetype)) / sizeof(qsizetype));
+    starts.reserve(rows);
+    nameSizes.reserve(rows);
+    heads.reserve(rows);
   });
   const Exit problem = TellScanProblem(scan, dataPath, false);
   if (stopped) {
@@ -77,9 +81,9 @@ Exit forEachEntryInListOrder(const QString &dataPath, Entry entry)
     return QByteArrayView(records.data() + starts[n], end - starts[n]);
   };
   const auto name = [&](quint64 n) { return QByteArrayView(records.data() + starts[n], nameSizes[n]); };
-  const UnsetLargeVector<quint64> order = ListOrder(std::move(heads), {}, [&](quint32 a, quint32 b) {
-    return CollationCompare(name(a), name(b));
-  });
+  // In two halves at once when they are many, as the name list sorts.
+  const UnsetLargeVector<quint64> order =
+      ListOrder(std::move(heads), [&](quint32 a, quint32 b) { return CollationCompare(name(a), name(b)); });
   for (const quint64 n : order)
     if (!entry(name(n), EntryBodyLines(record(n))))
       return Refused;

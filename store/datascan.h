@@ -5,6 +5,8 @@
 // last one counts without an end, and the data ends at the first NUL. ReadDataFile reads the
 // same way, into a buffer it keeps.
 
+#include "twoparts.h"
+
 #include <QString>
 
 #include <cstring>
@@ -37,7 +39,7 @@ struct DataScan {
 // share of the file and on a thread of its own, so that the parts in order are the file. A block
 // returning false ends its part and every part after it. The file is read as far as its size
 // when opened, which `opened` learns before any block comes.
-constexpr int MostScanParts = 8;
+constexpr int MostScanParts = MostPartsAtOnce;
 using DataBlock = std::function<bool(int part, const char *begin, const char *end)>;
 DataScan ScanDataFile(const QString &path, int parts, const DataBlock &block,
                       const std::function<void(qint64 size)> &opened = {});

@@ -126,14 +126,6 @@ UnsetLargeVector<quint64> listOrder(const Part *parts, int partCount, int shares
     sorted.reserve(WholeHugePages(n * sizeof(quint64)) / sizeof(quint64));
   sorted.resize(n);
   const bool atOnce = n >= size_t(TwoPartsMinimumItems) && filled > 1;
-  const auto eachPart = [&](auto work) {
-    if (atOnce) {
-      InParts(work, partCount);
-    } else {
-      for (int p = 0; p < partCount; ++p)
-        work(p);
-    }
-  };
   const int groupBits = groupBitsFor(n);
   const size_t groups = size_t(1) << groupBits;
   const auto groupOf = [groupBits](quint64 row) { return size_t(row >> (64 - groupBits)); };
@@ -147,14 +139,14 @@ UnsetLargeVector<quint64> listOrder(const Part *parts, int partCount, int shares
   size_t firstNumber[MostListParts + 1] = {0};
   for (int p = 0; p < partCount; ++p)
     firstNumber[p + 1] = firstNumber[p] + parts[p].size;
-  eachPart([&](int part) {
+  InParts([&](int part) {
     quint64 *const heads = parts[part].rows;
     quint32 *const count = counts(part);
     for (size_t i = 0; i < parts[part].size; ++i) {
       heads[i] = rows.row(heads[i], firstNumber[part] + i);
       ++count[groupOf(heads[i])];
     }
-  });
+  }, partCount, atOnce);
   // Each group's rows of one part before those of the parts after it: in file order.
   quint32 at = 0;
   for (size_t g = 0; g < groups; ++g) {
@@ -165,11 +157,11 @@ UnsetLargeVector<quint64> listOrder(const Part *parts, int partCount, int shares
     }
   }
   bounds[groups] = at;
-  eachPart([&](int part) {
+  InParts([&](int part) {
     quint32 *const to = next(part);
     for (const quint64 *row = parts[part].rows, *end = row + parts[part].size; row != end; ++row)
       sorted[to[groupOf(*row)]++] = *row;
-  });
+  }, partCount, atOnce);
 
   // The groups sorted in shares, each share at once with the others, each through the memory of
   // a part's rows, which are in place now; each stretch handed out sorted. The calling thread's

@@ -7,6 +7,7 @@
 // compared whole.
 
 #include "bytebuffer.h"
+#include "twoparts.h"
 
 #include <QtGlobal>
 
@@ -17,7 +18,7 @@
 using CompareNames = std::function<int(quint32 a, quint32 b)>;
 
 // The most parts and shares of one sort.
-constexpr int MostListParts = 8;
+constexpr int MostListParts = MostPartsAtOnce;
 
 // Takes the numbers of a stretch of the list, in list order, on the thread that sorted it: share
 // 0, on the calling thread, has the list's first stretches in order, then each other share, on

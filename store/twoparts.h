@@ -17,61 +17,28 @@
 inline long long TwoPartsMinimumBytes = 64 << 20;
 inline long long TwoPartsMinimumItems = 1 << 18;
 
-// Calls work(0) and work(1) and returns once both have ended: with `atOnce`, work(1) on a thread
-// of its own, an exception from either thrown here (the first part's first); otherwise, or
-// without a second thread, both here, one after the other.
-template <typename Work>
-void InTwoParts(Work work, bool atOnce)
-{
-  if (!atOnce) {
-    work(0);
-    work(1);
-    return;
-  }
-  std::exception_ptr secondFailed;
-  std::thread second;
-  try {
-    second = std::thread([&] {
-      try {
-        work(1);
-      } catch (...) {
-        secondFailed = std::current_exception();
-      }
-    });
-  } catch (const std::system_error &) {
-    work(0);
-    work(1);
-    return;
-  }
-  std::exception_ptr firstFailed;
-  try {
-    work(0);
-  } catch (...) {
-    firstFailed = std::current_exception();
-  }
-  second.join();
-  if (firstFailed)
-    std::rethrow_exception(firstFailed);
-  if (secondFailed)
-    std::rethrow_exception(secondFailed);
-}
-
 // How many parts of a large file kwillo-cli's commands read and sort at once: one a processor
 // thread this process may run on (taskset and the like counted), at most 8 (beyond that the
 // memory's bandwidth, not the processor, sets the pace). Tests set a number of their own; 0
 // takes the processor's.
+constexpr int MostPartsAtOnce = 8;
 inline int PartsWanted = 0;
 inline int PartsAtOnce()
 {
-  return std::clamp(PartsWanted > 0 ? PartsWanted : QThread::idealThreadCount(), 1, 8);
+  return std::clamp(PartsWanted > 0 ? PartsWanted : QThread::idealThreadCount(), 1, MostPartsAtOnce);
 }
 
-// Calls work(0) to work(count - 1) and returns once all have ended: work(0) here, each other on a
-// thread of its own (here, after the others, where no thread can be had); an exception from any
-// is thrown here, the lowest part's first.
+// Calls work(0) to work(count - 1) and returns once all have ended. With `atOnce`, work(0) here
+// and each other on a thread of its own (here, after the others, where no thread can be had), an
+// exception from any thrown here, the lowest part's first; otherwise all here, one after the other.
 template <typename Work>
-void InParts(Work work, int count)
+void InParts(Work work, int count, bool atOnce = true)
 {
+  if (!atOnce) {
+    for (int part = 0; part < count; ++part)
+      work(part);
+    return;
+  }
   std::vector<std::exception_ptr> failed(size_t(std::max(count, 1)));
   std::vector<std::thread> threads;
   threads.reserve(size_t(std::max(count, 1)));
@@ -96,4 +63,11 @@ void InParts(Work work, int count)
   for (const std::exception_ptr &e : failed)
     if (e)
       std::rethrow_exception(e);
+}
+
+// The same for two parts: the window's start reads, splits and sorts in two halves.
+template <typename Work>
+void InTwoParts(Work work, bool atOnce)
+{
+  InParts(work, 2, atOnce);
 }
