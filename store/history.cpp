@@ -211,7 +211,10 @@ QString KeepVersion(const SavedVersion &saved)
     const QByteArray replaced = QFile::encodeName(saved.replacedPath);
     struct stat st;
     if (::stat(replaced.constData(), &st) == 0) {
-      for (const Kept &k : std::as_const(kept)) {
+      // Newest first: it is nearly always the last save's, and on FAT each older copy of the same
+      // size looked at first would be read whole.
+      for (auto it = kept.crbegin(); it != kept.crend(); ++it) {
+        const Kept &k = *it;
         const bool sameFile = k.device == st.st_dev && k.inode == st.st_ino;
         // A copy has no inode in common with its file: its size and time tell it, or, as a copy
         // of a copy has a time of its own, its bytes.
