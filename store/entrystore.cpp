@@ -252,7 +252,8 @@ void EntryStore::adoptFile(DataFileContent &content, bool keepScreen)
   const qint64 shownAt = entryLoaded ? FindRecord(shownName) : -1;
   const QByteArray shownRecord = shownAt < 0 ? QByteArray() : tipsy.view(RecordList::Slot(shownAt)).toByteArray();
 
-  // A save's merge changed the records after they were read: their heads are taken anew.
+  // A file a save merged with (read without heads) has its heads taken here; a reload's came
+  // with the records.
   NameList::Sorted sorted = content.heads.collation.size() == size_t(content.records.slotCount())
                                 ? NameList::sortNames(content.records, std::move(content.heads))
                                 : NameList::sortNames(content.records);
