@@ -13,6 +13,10 @@
 bool IsConflictCopyName(const QString &fileName, const QString &dataFileName, QDate *date)
 {
   const QFileInfo data(dataFileName);
+  // Every form begins with the data file's name: most of a folder is told apart without the
+  // patterns, which are made anew for each name looked at.
+  if (!fileName.startsWith(data.completeBaseName(), Qt::CaseInsensitive))
+    return false;
   const QString base = QRegularExpression::escape(data.completeBaseName());
   const QString suffix = data.suffix().isEmpty() ? QString() : QRegularExpression::escape(u'.' + data.suffix());
   // The date's pieces are captured as year, month, day in each form.
@@ -79,7 +83,7 @@ EntryDifferences CompareEntries(const QList<QByteArray> &ours, const QList<QByte
     const auto other = their.constFind(it.key());
     if (other == their.cend())
       differences.onlyOurs.append(it.key());
-    else if (EntryBodyLines(*other) != EntryBodyLines(it.value()))
+    else if (*other != it.value() && EntryBodyLines(*other) != EntryBodyLines(it.value()))
       differences.differing.append(it.key());
   }
   for (auto it = their.cbegin(); it != their.cend(); ++it)
