@@ -23,9 +23,13 @@ int CommandView::showMessageBox(const QString &text)
 
 EntrySession::EntrySession(const QString &dataPath) : path(dataPath) {}
 
-bool EntrySession::open()
+void EntrySession::read()
 {
   store.open(path);
+}
+
+bool EntrySession::usable()
+{
   if (!view.errors.isEmpty()) {
     // The store read less than the whole file and will never write it. A second look tells
     // why in the terminal's words; should it find nothing wrong, the store's words stand.
@@ -59,12 +63,21 @@ bool EntrySession::save(const QByteArray &name, const QList<QByteArray> &lines, 
   return false;
 }
 
-bool EntrySession::body(const QByteArray &name, QList<QByteArray> &lines) const
+bool EntrySession::record(const QByteArray &name, QByteArray &record) const
 {
   const qint64 at = store.FindRecord(name);
   if (at < 0)
     return false;
-  lines = EntryBodyLines(store.Tipsy().view(RecordList::Slot(at)));
+  record = store.Tipsy().view(RecordList::Slot(at)).toByteArray();
+  return true;
+}
+
+bool EntrySession::body(const QByteArray &name, QList<QByteArray> &lines) const
+{
+  QByteArray found;
+  if (!record(name, found))
+    return false;
+  lines = EntryBodyLines(found);
   return true;
 }
 

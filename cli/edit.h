@@ -37,12 +37,20 @@ public:
   explicit EntrySession(const QString &dataPath);
 
   // Reads the file; false after telling why it may not be changed (it could not be read whole).
-  bool open();
+  bool open()
+  {
+    read();
+    return usable();
+  }
+  // The two halves of open(), for a command that looks at the entries before it tells anything.
+  void read();
+  bool usable();
   // The window's Save of this name and body (Windows-1250): with `replace` as for a shown entry,
   // which replaces the stored entry of exactly this name; without as for a new one, which a name
   // taken but for letter case refuses. False after telling the refusal, prefixed by `source`.
   bool save(const QByteArray &name, const QList<QByteArray> &lines, bool replace, const QString &source);
-  // The body of the first entry of exactly this name; false when there is none.
+  // The first entry of exactly this name, its record or its body; false when there is none.
+  bool record(const QByteArray &name, QByteArray &record) const;
   bool body(const QByteArray &name, QList<QByteArray> &lines) const;
   // Every record read, in file order.
   QList<QByteArray> records() const { return store.Tipsy().toList(); }

@@ -144,9 +144,12 @@ Exit RestoreEntry(const QString &dataPath, const QByteArray &name, const QString
   History history;
   if (!readHistory(dataPath, history))
     return Refused;
-  const DataFileContent content = ReadDataFile(dataPath);
+  // One read of the data file, for what the entry is now and for the save; its problems are
+  // told only if it comes to saving.
+  EntrySession session(dataPath);
+  session.read();
   QByteArray now;
-  const bool has = findRecord(content.records.toList(), name, now);
+  const bool has = session.record(name, now);
 
   QByteArray earlier;
   if (!version.isEmpty()) {
@@ -180,8 +183,7 @@ Exit RestoreEntry(const QString &dataPath, const QByteArray &name, const QString
     Tell(Message::HasOtherText(name));
     return Refused;
   }
-  EntrySession session(dataPath);
-  const bool saved = session.open() &&
+  const bool saved = session.usable() &&
                      session.save(name, EntryBodyLines(earlier), has, Message::Quoted(Cp1250ToUnicode(name)));
   return saved && session.commit() ? Done : Refused;
 }
