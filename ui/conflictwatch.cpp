@@ -8,6 +8,8 @@
 #include <QMessageBox>
 #include <QWidget>
 
+#include <utility>
+
 ConflictCopyWatch::ConflictCopyWatch(EntryStore *store, QWidget *window)
     : QObject(window), store(store), window(window)
 {
@@ -39,9 +41,10 @@ QString ConflictCopyWatch::Message(const QString &dataFilePath, const QString &c
 
 void ConflictCopyWatch::look()
 {
-  // A copy that appears while a message is open is told after it.
+  // A copy that appears while a message is open is told after it, with one look then rather
+  // than one every SettleMs while the message waits.
   if (telling) {
-    settle.start();
+    lookAgain = true;
     return;
   }
   const QString dataFilePath = store->DataFilePath();
@@ -64,4 +67,6 @@ void ConflictCopyWatch::look()
     telling = false;
     emit told(copy);
   }
+  if (std::exchange(lookAgain, false))
+    settle.start();
 }

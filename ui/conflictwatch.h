@@ -38,4 +38,5 @@ private:
   QTimer settle;
   QSet<QString> toldOf;
   bool telling = false;
+  bool lookAgain = false;  // the folder changed while a message was open
 };
