@@ -82,6 +82,11 @@ inline EntryStore *Store(const QWidget &w)
 inline EntryView &View(TForm1 &w) { return w; }
 inline const EntryView &View(const TForm1 &w) { return w; }
 
+// The data file made a symlink to a file of this name beside it, in the same folder.
+struct LinkedTo {
+  QString target;
+};
+
 // A program folder with a data file (or none), and the windows started on it.
 class Program {
 public:
@@ -91,6 +96,16 @@ public:
     if (withFile)
       writeFile(data);
     forms = std::make_unique<Forms>(dir.path(), std::move(startThread));
+    window = &forms->main();
+  }
+  Program(const QByteArray &data, const LinkedTo &link)
+  {
+    const QString target = dir.filePath(link.target);
+    QFile f(target);
+    if (!f.open(QIODevice::WriteOnly) || f.write(data) != data.size() || !QFile::link(target, filePath()))
+      qFatal("cannot make the test's linked data file");
+    f.close();
+    forms = std::make_unique<Forms>(dir.path(), Player::StartThread);
     window = &forms->main();
   }
 

@@ -61,6 +61,8 @@ class TestE2eForeign : public QObject {
 private slots:
   void pasted_data();
   void pasted();
+  void keptNulNotNamed_data();
+  void keptNulNotNamed();
   void namesInOtherCase();
   void namesThatClash();
   void conflictCopies_data();
@@ -130,6 +132,37 @@ void TestE2eForeign::pasted()
   Click(Knob(w, "_ZAPISZ"));
   QCOMPARE(dialogs.asked, told);
   QCOMPARE(p.fileBytes(), saved);
+}
+
+void TestE2eForeign::keptNulNotNamed_data()
+{
+  QTest::addColumn<QString>("field");
+  QTest::newRow("memo") << "memo";
+  QTest::newRow("name") << "name";
+}
+
+// A NUL pasted with a foreign character stays in the field (a save refuses it later): the
+// message names only the character that was dropped.
+void TestE2eForeign::keptNulNotNamed()
+{
+  QFETCH(QString, field);
+  const QString shown = QString::fromUtf8("a\0b", 3);
+  Program p({}, false);
+  TForm1 &w = p.w();
+  QVERIFY(p.show());
+  Dialogs dialogs;
+  Click(Knob(w, "_NOWY"));
+  QApplication::clipboard()->setText(QString::fromUtf8("a\0b\u2260", 6));
+  if (field == QLatin1String("memo")) {
+    Click(Memo(w)->viewport());
+    Press(Memo(w), Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(Memo(w)->toPlainText(), shown);
+  } else {
+    EmptyField(NameField(w));
+    Press(NameField(w), Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(NameField(w)->text(), shown);
+  }
+  QCOMPARE(dialogs.asked, QStringList{"message: Pominięto znaki spoza Windows-1250: „≠” (U+2260)"});
 }
 
 // A folder copied from a FAT stick: the files in capitals are read and written in place.

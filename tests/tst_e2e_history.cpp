@@ -9,6 +9,7 @@
 
 #include <QAccessible>
 #include <QListWidget>
+#include <QSignalSpy>
 
 using namespace e2e;
 
@@ -123,8 +124,11 @@ void TestE2eHistory::dialogPutsEarlierTextOnScreen()
     QTest::keyClick(dialog->Lista, Qt::Key_Down);
     QTest::keyClick(dialog->Lista, Qt::Key_Return);
   });
+  // The list's activation and the dialog's key handler both see Enter: one choice all the same.
+  QSignalSpy finished(Form5, &QDialog::finished);
   Press(Memo(w), Qt::Key_H, Qt::ControlModifier);
   QVERIFY(open.done);
+  QCOMPARE(finished.size(), 1);
   QCOMPARE(rows, QStringList({"zmieniony: a1", "usunięty „Beta”: b1"}));
   QCOMPARE(role, QAccessible::List);
   QVERIFY2(description.endsWith(QStringLiteral("usunięty „Beta”: b1")), qPrintable(description));

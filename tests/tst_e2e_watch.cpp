@@ -70,6 +70,14 @@ void typeAtMemoStart(TForm1 &w, const QString &text)
   Type(Memo(w), text);
 }
 
+// Three entries; when linked, the data file is a symlink to a file beside it, so one folder
+// watch holds both names.
+std::unique_ptr<Program> started(bool linked)
+{
+  return linked ? std::make_unique<Program>(Three, LinkedTo{QStringLiteral("Vorlyx.cel")})
+                : std::make_unique<Program>(Three);
+}
+
 DataFileWatch *watchOf(TForm1 &w)
 {
   return w.findChild<DataFileWatch *>();
@@ -98,22 +106,27 @@ void TestE2eWatch::reloads_data()
   QTest::addColumn<QString>("selected");
   QTest::addColumn<QString>("memo");
   QTest::addColumn<QString>("counter");
+  QTest::addColumn<bool>("linked");  // the data file a symlink to a file beside it
   QTest::newRow("kwillo-cli add keeps the selected name")
       << "gamma" << int(CliAdd) << QByteArray("delta") << QStringList{"alfa", "beta", "delta", "gamma"}
-      << "gamma" << "g1\n" << "000004 / 000004";
+      << "gamma" << "g1\n" << "000004 / 000004" << false;
   QTest::newRow("kwillo-cli delete of the selected: the next name")
       << "beta" << int(CliDelete) << QByteArray("beta") << QStringList{"alfa", "gamma"} << "gamma"
-      << "b1\n" << "000002 / 000002";
+      << "b1\n" << "000002 / 000002" << false;
   QTest::newRow("the last name deleted: the one before it")
       << "gamma" << int(CliDelete) << QByteArray("gamma") << QStringList{"alfa", "beta"} << "beta"
-      << "g1\n" << "000002 / 000002";
+      << "g1\n" << "000002 / 000002" << false;
   QTest::newRow("renamed onto it: the shown entry's new text")
       << "beta" << int(RenameOnto) << QByteArray(Alfa + "beta" MARK "nowe" MARK "\r\n")
-      << QStringList{"alfa", "beta"} << "beta" << "nowe\n" << "000002 / 000002";
+      << QStringList{"alfa", "beta"} << "beta" << "nowe\n" << "000002 / 000002" << false;
+  QTest::newRow("renamed onto a link beside its target: the new file's text")
+      << "beta" << int(RenameOnto) << QByteArray(Alfa + "beta" MARK "nowe" MARK "\r\n")
+      << QStringList{"alfa", "beta"} << "beta" << "nowe\n" << "000002 / 000002" << true;
   QTest::newRow("written in place") << "alfa" << int(WriteInPlace) << QByteArray(Gamma + Alfa)
-                                    << QStringList{"alfa", "gamma"} << "alfa" << "a1\n" << "000001 / 000002";
+                                    << QStringList{"alfa", "gamma"} << "alfa" << "a1\n" << "000001 / 000002"
+                                    << false;
   QTest::newRow("emptied") << "alfa" << int(WriteInPlace) << QByteArray() << QStringList{} << ""
-                           << "a1\n" << "000000 / 000000";
+                           << "a1\n" << "000000 / 000000" << false;
 }
 
 void TestE2eWatch::reloads()
@@ -125,7 +138,9 @@ void TestE2eWatch::reloads()
   QFETCH(QString, selected);
   QFETCH(QString, memo);
   QFETCH(QString, counter);
-  Program p(Three);
+  QFETCH(bool, linked);
+  const auto made = started(linked);
+  Program &p = *made;
   TForm1 &w = p.w();
   QVERIFY(p.show());
   ClickItem(w, shown);
@@ -148,12 +163,15 @@ void TestE2eWatch::keepsWhatIsShown_data()
   QTest::addColumn<QByteArray>("argument");
   QTest::addColumn<bool>("told");
   QTest::addColumn<QByteArray>("afterSave");  // the file after Ctrl+Z on the shown entry
+  QTest::addColumn<bool>("linked");  // the data file a symlink to a file beside it
   const QByteArray damaged("alfa" MARK "\r\n\0" "zniszczony\r\n", 19);
   QTest::newRow("deleted: a save writes it anew") << int(Remove) << QByteArray() << false
-                                                  << QByteArray(Alfa + Gamma + Beta);
-  QTest::newRow("damaged by a NUL: never written over") << int(RenameOnto) << damaged << true << damaged;
+                                                  << QByteArray(Alfa + Gamma + Beta) << false;
+  QTest::newRow("a link beside its target deleted: a save writes it anew")
+      << int(Remove) << QByteArray() << false << QByteArray(Alfa + Gamma + Beta) << true;
+  QTest::newRow("damaged by a NUL: never written over") << int(RenameOnto) << damaged << true << damaged << false;
   QTest::newRow("a folder in its place: left alone") << int(FolderInPlace) << QByteArray() << true
-                                                    << QByteArray();
+                                                    << QByteArray() << false;
 }
 
 // Nothing is lost of what the window shows, and only a save by the user writes the file.
@@ -163,7 +181,9 @@ void TestE2eWatch::keepsWhatIsShown()
   QFETCH(QByteArray, argument);
   QFETCH(bool, told);
   QFETCH(QByteArray, afterSave);
-  Program p(Three);
+  QFETCH(bool, linked);
+  const auto made = started(linked);
+  Program &p = *made;
   TForm1 &w = p.w();
   QVERIFY(p.show());
   ClickItem(w, QStringLiteral("beta"));

@@ -87,8 +87,7 @@ void DataFileWatch::readClosings()
         done = true;
         continue;
       }
-      const auto name = watchedNames.constFind(event->wd);
-      if (name == watchedNames.cend() || event->len == 0 || qstrcmp(event->name, name->constData()) != 0)
+      if (event->len == 0 || !watchedNames.contains(event->wd, QByteArray(event->name)))
         continue;
       if (event->mask & IN_ISDIR) {
         done = true;  // a folder in its place, to be told of as unreadable

@@ -43,5 +43,7 @@ private:
   DataFileStamp lastLook;
   int inotify = -1;
   QSocketNotifier *closings = nullptr;
-  QHash<int, QByteArray> watchedNames;  // by inotify watch: the file's name in that folder
+  // By inotify watch: the file's names in that folder. A symlink beside its target shares the
+  // folder's watch with it, and both names count.
+  QMultiHash<int, QByteArray> watchedNames;
 };

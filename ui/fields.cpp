@@ -45,11 +45,28 @@ QString plainBreaks(const QString &text)
   return plain;
 }
 
+// Entered text as the check for dropped characters sees it: breaks made plain, and no NUL, which
+// the fields keep.
+QString lookedAt(const QString &text)
+{
+  return plainBreaks(text).remove(QChar(0));
+}
+
+// Text just entered that held characters the field dropped is told of, once. The message gets the
+// text the check saw, so a NUL that stayed is never named.
+template <typename Field>
+void tellDropped(Field *field, const QString &entered)
+{
+  const QString text = lookedAt(entered);
+  if (!NameUnstorableChars(text, false).isEmpty())
+    emit field->unstorableEntered(text);
+}
+
 }  // namespace
 
 QString DroppedChars(const QString &text)
 {
-  return NameUnstorableChars(plainBreaks(text).remove(QChar(0)), false);
+  return NameUnstorableChars(lookedAt(text), false);
 }
 
 QString StorableText(const QString &text)
@@ -143,14 +160,14 @@ void KeyEdit::keyPressEvent(QKeyEvent *e)
   const QString entering = e->matches(QKeySequence::Paste) && !isReadOnly() ? QGuiApplication::clipboard()->text()
                                                                             : e->text();
   QLineEdit::keyPressEvent(e);
-  tellDropped(entering);
+  tellDropped(this, entering);
 }
 
 void KeyEdit::inputMethodEvent(QInputMethodEvent *e)
 {
   const QString commit = e->commitString();
   QLineEdit::inputMethodEvent(e);
-  tellDropped(commit);
+  tellDropped(this, commit);
 }
 
 void KeyEdit::mouseReleaseEvent(QMouseEvent *e)
@@ -158,14 +175,14 @@ void KeyEdit::mouseReleaseEvent(QMouseEvent *e)
   const bool pastes = e->button() == Qt::MiddleButton && !isReadOnly() && QGuiApplication::clipboard()->supportsSelection();
   const QString entering = pastes ? QGuiApplication::clipboard()->text(QClipboard::Selection) : QString();
   QLineEdit::mouseReleaseEvent(e);
-  tellDropped(entering);
+  tellDropped(this, entering);
 }
 
 void KeyEdit::dropEvent(QDropEvent *e)
 {
   const QString dropped = e->mimeData() ? e->mimeData()->text() : QString();
   QLineEdit::dropEvent(e);
-  tellDropped(dropped);
+  tellDropped(this, dropped);
 }
 
 void KeyEdit::keyReleaseEvent(QKeyEvent *e)
@@ -229,7 +246,7 @@ void MemoEdit::insertFromMimeData(const QMimeData *source)
   const QString text = source->text();
   plain.setText(StorableText(text));
   QPlainTextEdit::insertFromMimeData(&plain);
-  tellDropped(text);
+  tellDropped(this, text);
 }
 
 void MemoEdit::keyPressEvent(QKeyEvent *e)
@@ -247,7 +264,7 @@ void MemoEdit::keyPressEvent(QKeyEvent *e)
     QPlainTextEdit::keyPressEvent(&filtered);
     e->setAccepted(filtered.isAccepted());
   }
-  tellDropped(text);
+  tellDropped(this, text);
 }
 
 void MemoEdit::inputMethodEvent(QInputMethodEvent *e)
@@ -261,18 +278,5 @@ void MemoEdit::inputMethodEvent(QInputMethodEvent *e)
   QInputMethodEvent filtered(e->preeditString(), e->attributes());
   filtered.setCommitString(kept, e->replacementStart(), e->replacementLength());
   QPlainTextEdit::inputMethodEvent(&filtered);
-  tellDropped(commit);
-}
-
-// Text just entered that held characters the field dropped is told of, once.
-void KeyEdit::tellDropped(const QString &entered)
-{
-  if (!DroppedChars(entered).isEmpty())
-    emit unstorableEntered(plainBreaks(entered));
-}
-
-void MemoEdit::tellDropped(const QString &entered)
-{
-  if (!DroppedChars(entered).isEmpty())
-    emit unstorableEntered(plainBreaks(entered));
+  tellDropped(this, commit);
 }

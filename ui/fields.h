@@ -56,8 +56,6 @@ protected:
   void mouseReleaseEvent(QMouseEvent *e) override;  // the middle button pastes the selection
 
 private:
-  void tellDropped(const QString &entered);
-
   Cp1250Validator *validator;
   QString wholeText;  // set while a cut text is shown
   int typedLimit = 0;
@@ -82,9 +80,6 @@ protected:
   void insertFromMimeData(const QMimeData *source) override;
   void keyPressEvent(QKeyEvent *e) override;
   void inputMethodEvent(QInputMethodEvent *e) override;
-
-private:
-  void tellDropped(const QString &entered);
 };
 
 // The character a key press types, as the handlers see it: Enter is 13; 0 when it types none.

@@ -90,7 +90,9 @@ int TForm5::Run(const QString &title, const QList<VersionRow> &rows)
 
 void TForm5::choose()
 {
-  if (Lista->currentRow() < 0)
+  // Enter comes twice: the list activates its row, then passes the key on to keyPressEvent.
+  // The first one ends the run and hides the dialog.
+  if (!isVisible() || Lista->currentRow() < 0)
     return;
   chosen = Lista->currentRow();
   done(Ok);
